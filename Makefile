@@ -1,0 +1,43 @@
+# The two commands a person needs: `make run` and `make test`. The rest serve them.
+BUILD ?= build
+JOBS ?= 2
+CMAKE_FLAGS ?=
+
+.PHONY: setup configure build test run screenshots bench asan fuzz install deb clean
+
+setup:
+	scripts/install-deps
+
+configure: setup
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j$(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# Starts the program on the default emulated machine (~/.local/state/korvel/machine.img).
+run: build
+	$(BUILD)/bin/branding
+
+screenshots: build
+	scripts/screenshots $(BUILD)
+
+bench: build
+	scripts/bench $(BUILD)
+
+asan:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKVL_SANITIZE=ON -DKVL_BUILD_BENCH=OFF"
+
+fuzz: setup
+	scripts/fuzz
+
+install: build
+	cmake --install $(BUILD)
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+clean:
+	rm -rf $(BUILD) build-asan build-fuzz

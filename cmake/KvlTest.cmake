@@ -1,0 +1,17 @@
+# kvl_add_test(NAME SOURCES a.cpp b.cpp LIBS x y [ENV K=V ...] [LABELS l ...])
+# Declares one GoogleTest executable and registers it with ctest. Every test runs with its own
+# XDG folders under the build tree and with no machine loaded unless it names one, so nothing
+# touches the real home folder.
+find_package(GTest REQUIRED)
+
+function(kvl_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${home}/run;XDG_CONFIG_DIRS=${home}/etc-xdg;KVL_MACHINE=none;QT_QPA_PLATFORM=offscreen;${T_ENV}"
+    LABELS "${T_LABELS}"
+    TIMEOUT 600)
+endfunction()

@@ -1,0 +1,102 @@
+// GlobalAlloc / GlobalFree over mappings below 4 GiB.
+//
+// The device records carry 32-bit addresses, as they did on the 32-bit original. Every block is
+// therefore mapped with MAP_32BIT, and the table of live blocks lets a driver check that an
+// address it was handed lies inside one before it reads or writes there.
+#include "platform/kernel/Kernel.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace
+{
+struct Block
+{
+    std::size_t size;   // as requested
+    std::size_t mapped; // rounded to pages
+};
+
+std::mutex& TableLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::uintptr_t, Block>& Table()
+{
+    static std::map<std::uintptr_t, Block> table;
+    return table;
+}
+
+std::atomic<int> g_failures{0};
+
+std::size_t PageRound(std::size_t bytes)
+{
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+} // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes)
+{
+    (void)flags; // fixed memory only; fresh mappings are zero-filled, so GMEM_ZEROINIT always holds
+    int pending = g_failures.load();
+    while (pending > 0)
+    {
+        if (g_failures.compare_exchange_weak(pending, pending - 1))
+            return nullptr;
+    }
+    const std::size_t mapped = PageRound(bytes == 0 ? 1 : bytes);
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
+                   -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(TableLock());
+    Table()[reinterpret_cast<std::uintptr_t>(p)] = Block{bytes, mapped};
+    return p;
+}
+
+HGLOBAL GlobalFree(HGLOBAL mem)
+{
+    if (mem == nullptr)
+        return nullptr;
+    Block block{};
+    {
+        std::lock_guard<std::mutex> guard(TableLock());
+        auto it = Table().find(reinterpret_cast<std::uintptr_t>(mem));
+        if (it == Table().end())
+            return mem;
+        block = it->second;
+        Table().erase(it);
+    }
+    munmap(mem, block.mapped);
+    return nullptr;
+}
+
+namespace platform
+{
+void FailNextGlobalAllocs(int count)
+{
+    g_failures.store(count > 0 ? count : 0);
+}
+
+void* MapCallerMemory(std::uint32_t address, std::size_t length)
+{
+    std::lock_guard<std::mutex> guard(TableLock());
+    auto& table = Table();
+    auto it = table.upper_bound(address);
+    if (it == table.begin())
+        return nullptr;
+    --it;
+    const std::uintptr_t start = it->first;
+    const std::uintptr_t end = start + it->second.size;
+    if (address < start || length > end - address)
+        return nullptr;
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address));
+}
+} // namespace platform
