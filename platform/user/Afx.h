@@ -1,0 +1,22 @@
+// The class library and the Win32 user interface, as the program includes them.
+#pragma once
+
+#include "platform/kernel/CString.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Text.h"
+#include "platform/user/Button.h"
+#include "platform/user/ComboBox.h"
+#include "platform/user/DataExchange.h"
+#include "platform/user/Dialog.h"
+#include "platform/user/Edit.h"
+#include "platform/user/Gdi.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/MessageMap.h"
+#include "platform/user/PropertyPage.h"
+#include "platform/user/PropertySheet.h"
+#include "platform/user/ResourceLoad.h"
+#include "platform/user/Static.h"
+#include "platform/user/UserTypes.h"
+#include "platform/user/WaitCursor.h"
+#include "platform/user/WinApp.h"
+#include "platform/user/Wnd.h"

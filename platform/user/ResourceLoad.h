@@ -1,0 +1,16 @@
+// Icons and bitmaps of the program, embedded as Qt resources: ":/res/icon/<id>.ico" and
+// ":/res/bitmap/<id>.bmp". Icons are shared for the life of the process, as LoadIcon's are.
+#pragma once
+
+#include "platform/user/UserTypes.h"
+
+#include <string>
+
+namespace platform
+{
+// nullptr when the program has no such icon.
+HICON LoadIconResource(UINT id);
+// The resource name of a bitmap or icon id, for error messages and tests.
+std::string BitmapResourcePath(UINT id);
+std::string IconResourcePath(UINT id);
+} // namespace platform
