@@ -1,0 +1,73 @@
+// The machine module's entry points: the platform loads this module at process start and calls
+// KvlDriverEntry, as an operating system starts the driver of a device it finds.
+#include "machine/Firmware.h"
+#include "machine/ImageStore.h"
+#include "machine/Journal.h"
+#include "machine/SmiBlock.h"
+#include "machine/SmiDevice.h"
+#include "machine/SmiPorts.h"
+#include "machine/Status.h"
+#include "platform/kernel/Device.h"
+#include "platform/kernel/Ports.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+struct Machine
+{
+    explicit Machine(const std::string& path)
+        : store(path), journal(path + ".journal"), firmware(store, &journal), ports(firmware)
+    {
+    }
+    machine::ImageStore store;
+    machine::Journal journal;
+    machine::Firmware firmware;
+    machine::SmiPorts ports;
+};
+
+std::unique_ptr<Machine> g_machine;
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int KvlDriverEntry(const char* imagePath)
+{
+    if (g_machine)
+        return 0;
+    std::string path;
+    std::string error;
+    if (imagePath != nullptr && *imagePath != '\0')
+        path = imagePath;
+    else if (!machine::DefaultImagePath(path, error))
+    {
+        std::fprintf(stderr, "kvlmachine: %s\n", error.c_str());
+        return 1;
+    }
+    g_machine = std::make_unique<Machine>(path);
+    machine::MachineState state;
+    const bool usable = g_machine->store.Read(state, error) == machine::ImageStore::Outcome::Ok;
+    // An unusable image still gets its device, so that every request meets the machine's own
+    // "image unusable" status rather than a missing device.
+    if (!usable || state.devicePresent)
+        platform::RegisterDevice(machine::kDeviceName,
+                                 std::make_shared<machine::SmiDevice>(g_machine->firmware));
+    platform::AttachPortHandler(machine::kPortCommand, 2, &g_machine->ports);
+    if (!usable)
+    {
+        std::fprintf(stderr, "kvlmachine: %s; every firmware request fails (status 0x%02X)\n",
+                     error.c_str(), machine::kStatusImageUnusable);
+        return 1;
+    }
+    return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) void KvlDriverUnload(void)
+{
+    if (!g_machine)
+        return;
+    platform::AttachPortHandler(machine::kPortCommand, 2, nullptr);
+    platform::UnregisterDevice(machine::kDeviceName);
+    // The machine object is kept: a device handle still open elsewhere holds the driver, which
+    // refers to the firmware, until the process ends.
+    (void)g_machine.release();
+}

@@ -1,0 +1,181 @@
+#include "machine/Journal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace machine
+{
+namespace
+{
+bool WriteAll(int fd, const char* p, std::size_t n)
+{
+    while (n > 0)
+    {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+std::string ReadFd(int fd)
+{
+    std::string text;
+    char buffer[8192];
+    lseek(fd, 0, SEEK_SET);
+    for (;;)
+    {
+        const ssize_t r = read(fd, buffer, sizeof buffer);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(r));
+    }
+    return text;
+}
+
+void Lock(int fd, int operation)
+{
+    while (flock(fd, operation) != 0 && errno == EINTR)
+    {
+    }
+}
+} // namespace
+
+Journal::Journal(std::string path, std::size_t limitBytes)
+    : path_(std::move(path)), limit_(limitBytes)
+{
+}
+
+std::string Journal::Now()
+{
+    const auto now = std::chrono::system_clock::now();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(ms % 1000));
+    return text;
+}
+
+std::string Journal::FormatLine(const JournalEntry& e)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%s pid=%ld transport=%s request=%s function=0x%02X subfunction=0x%02X "
+                  "status=0x%02X\n",
+                  e.time.c_str(), e.pid, e.transport.c_str(), e.request.c_str(), e.function,
+                  e.subFunction, e.status);
+    return text;
+}
+
+bool Journal::ParseLine(const std::string& line, JournalEntry& e)
+{
+    char time[40], transport[16], request[32];
+    long pid = 0;
+    unsigned function = 0, subFunction = 0, status = 0;
+    if (std::sscanf(line.c_str(),
+                    "%39s pid=%ld transport=%15s request=%31s function=0x%x subfunction=0x%x "
+                    "status=0x%x",
+                    time, &pid, transport, request, &function, &subFunction, &status) != 7 ||
+        function > 0xFF || subFunction > 0xFF || status > 0xFF)
+        return false;
+    e = JournalEntry{time,
+                     pid,
+                     transport,
+                     request,
+                     static_cast<std::uint8_t>(function),
+                     static_cast<std::uint8_t>(subFunction),
+                     static_cast<std::uint8_t>(status)};
+    return true;
+}
+
+void Journal::Append(const JournalEntry& entry)
+{
+    const int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    Lock(fd, LOCK_EX);
+    const std::string line = FormatLine(entry);
+    WriteAll(fd, line.data(), line.size());
+    struct stat st
+    {
+    };
+    if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > limit_)
+    {
+        // Keep the newest half, from a line start, written back over the front of the file.
+        const std::string text = ReadFd(fd);
+        std::size_t from = text.size() - limit_ / 2;
+        from = text.find('\n', from);
+        from = from == std::string::npos ? text.size() : from + 1;
+        const std::string kept = text.substr(from);
+        if (ftruncate(fd, 0) == 0)
+            WriteAll(fd, kept.data(), kept.size()); // O_APPEND: writes at the new end, 0
+    }
+    close(fd); // releases the lock
+}
+
+bool Journal::ReadAll(std::vector<JournalEntry>& entries, std::string& error) const
+{
+    entries.clear();
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            return true;
+        error = "journal " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    Lock(fd, LOCK_SH);
+    const std::string text = ReadFd(fd);
+    close(fd);
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        auto end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        JournalEntry e;
+        if (ParseLine(text.substr(at, end - at), e))
+            entries.push_back(std::move(e));
+        at = end + 1;
+    }
+    return true;
+}
+
+bool Journal::Clear(std::string& error)
+{
+    const int fd = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            return true;
+        error = "journal " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    Lock(fd, LOCK_EX);
+    const bool ok = ftruncate(fd, 0) == 0;
+    const int saved = errno;
+    close(fd);
+    if (!ok)
+        error = "journal " + path_ + ": " + std::strerror(saved);
+    return ok;
+}
+} // namespace machine

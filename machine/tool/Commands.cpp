@@ -1,0 +1,364 @@
+#include "machine/tool/Commands.h"
+
+#include "machine/Factory.h"
+#include "machine/Journal.h"
+#include "machine/Requests.h"
+#include "machine/Status.h"
+#include "machine/tool/BootScreen.h"
+#include "machine/tool/Json.h"
+#include "machine/tool/OwnerRecordView.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kvltool
+{
+namespace
+{
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "kvlmachine: %s\n", message.c_str());
+    return kExitFailed;
+}
+
+int Usage(const std::string& message)
+{
+    std::fprintf(stderr, "kvlmachine: %s (see kvlmachine --help)\n", message.c_str());
+    return kExitUsage;
+}
+
+bool ReadState(machine::ImageStore& store, machine::MachineState& state, std::string& error)
+{
+    return store.Read(state, error) == machine::ImageStore::Outcome::Ok;
+}
+
+const char* ModeMeaning(std::uint8_t mode)
+{
+    switch (mode)
+    {
+    case 0:
+        return "at no other time";
+    case 1:
+        return "every time the PC is started";
+    case 2:
+        return "every time the power supply is interrupted";
+    default:
+        return "no meaning to the program";
+    }
+}
+
+std::string Hex(std::uint8_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+} // namespace
+
+bool ParseByte(const std::string& text, std::uint8_t& value)
+{
+    if (text.empty() || text[0] == '-' || text[0] == '+')
+        return false;
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(text.c_str(), &end, 0);
+    if (*end != '\0' || n > 0xFF)
+        return false;
+    value = static_cast<std::uint8_t>(n);
+    return true;
+}
+
+int Init(const std::string& path, const Arguments& args)
+{
+    machine::FactorySettings settings;
+    bool force = false;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        if (args[i] == "--force")
+            force = true;
+        else if (args[i] == "--no-power-loss")
+            settings.powerLossSupport = 0;
+        else if (args[i] == "--no-device")
+            settings.devicePresent = false;
+        else if (args[i] == "--machine-type" && i + 1 < args.size())
+        {
+            if (!ParseByte(args[++i], settings.machineType))
+                return Usage("--machine-type takes a number from 0 to 255, not '" + args[i] + "'");
+        }
+        else
+            return Usage("init: unexpected '" + args[i] + "'");
+    }
+    machine::MachineState state;
+    std::string error;
+    if (!machine::MakeFactoryState(settings, state, error))
+        return Fail("machine image " + path + ": " + error);
+    machine::ImageStore store(path);
+    if (store.Create(state, force, error) != machine::ImageStore::Outcome::Ok)
+        return Fail(error);
+    std::printf("%s: factory-fresh machine (type %u, power-loss support %u, device %s)\n",
+                path.c_str(), state.machineType, state.powerLossSupport,
+                state.devicePresent ? "present" : "absent");
+    return kExitOk;
+}
+
+int Status(machine::ImageStore& store, const Arguments& args)
+{
+    bool json = false;
+    for (const auto& a : args)
+    {
+        if (a == "--json")
+            json = true;
+        else
+            return Usage("status: unexpected '" + a + "'");
+    }
+    machine::MachineState s;
+    std::string error;
+    if (!ReadState(store, s, error))
+        return Fail(error);
+
+    if (json)
+    {
+        std::string out = "{";
+        out += "\"image\": " + JsonString(store.Path());
+        out += ", \"branded\": " + std::string(s.Branded() ? "true" : "false");
+        out += ", \"status\": " + std::to_string(s.brandingStatus);
+        out += ", \"password_set\": " + std::string(s.PasswordSet() ? "true" : "false");
+        out += ", \"password_mode\": " + std::to_string(s.passwordMode);
+        out += ", \"machine_type\": " + std::to_string(s.machineType);
+        out += ", \"power_loss_support\": " + std::to_string(s.powerLossSupport);
+        out += ", \"device\": " + std::string(s.devicePresent ? "\"present\"" : "\"absent\"");
+        out += ", \"fallback_readable\": " + std::string(s.fallbackReadable ? "true" : "false");
+        out += ", \"record\": ";
+        if (!s.textWritten)
+            out += "null";
+        else
+        {
+            const OwnerRecordView v = ViewRecord(s.brandingText);
+            out += "{\"colour\": " + std::to_string(v.colour) +
+                   ", \"name\": " + JsonString(v.name) + ", \"address\": " + JsonString(v.address) +
+                   ", \"telephone\": " + JsonString(v.telephone) +
+                   ", \"raw\": " + JsonString(v.rawHex) + "}";
+        }
+        out += ", \"faults\": [";
+        for (std::size_t i = 0; i < s.faults.size(); ++i)
+            out += std::string(i ? ", " : "") +
+                   "{\"request\": " + JsonString(machine::InfoOf(s.faults[i].kind).name) +
+                   ", \"status\": " + std::to_string(s.faults[i].status) + "}";
+        out += "]}\n";
+        std::fputs(out.c_str(), stdout);
+        return kExitOk;
+    }
+
+    std::printf("Machine image       %s\n", store.Path().c_str());
+    std::printf("Branded             %s (status byte %u)\n", s.Branded() ? "yes" : "no",
+                s.brandingStatus);
+    std::printf("Password            %s\n", s.PasswordSet() ? "set" : "not set (12 spaces)");
+    std::printf("Password mode       %u (%s)\n", s.passwordMode, ModeMeaning(s.passwordMode));
+    std::printf("Machine type        %u\n", s.machineType);
+    std::printf("Power-loss support  %u\n", s.powerLossSupport);
+    std::printf("Device              %s\n", s.devicePresent ? "present" : "absent");
+    std::printf("Fall-back password  %s\n", s.fallbackReadable
+                                                ? "readable until the first branding text"
+                                                : "withdrawn (only its hash is kept)");
+    if (!s.textWritten)
+        std::printf("Owner details       none written\n");
+    else
+    {
+        const OwnerRecordView v = ViewRecord(s.brandingText);
+        std::printf("Owner details       colour %u\n", v.colour);
+        std::printf("  Name              %s\n", v.name.c_str());
+        std::printf("  Address           %s\n", v.address.c_str());
+        std::printf("  Telephone         %s\n", v.telephone.c_str());
+    }
+    if (s.faults.empty())
+        std::printf("Faults              none\n");
+    for (const auto& f : s.faults)
+        std::printf("Fault               %s fails with %s (%s)\n",
+                    std::string(machine::InfoOf(f.kind).name).c_str(), Hex(f.status).c_str(),
+                    machine::StatusName(f.status).c_str());
+    return kExitOk;
+}
+
+int Boot(machine::ImageStore& store, const Arguments& args)
+{
+    std::string password;
+    bool havePassword = false, afterPowerLoss = false;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        if (args[i] == "--password" && i + 1 < args.size())
+        {
+            password = args[++i];
+            havePassword = true;
+        }
+        else if (args[i] == "--after-power-loss")
+            afterPowerLoss = true;
+        else
+            return Usage("boot: unexpected '" + args[i] + "'");
+    }
+    machine::MachineState s;
+    std::string error;
+    if (!ReadState(store, s, error))
+        return Fail(error);
+    std::vector<ScreenLine> screen;
+    const BootOutcome outcome =
+        kvltool::Boot(s, havePassword ? &password : nullptr, afterPowerLoss, screen);
+    std::fputs(RenderScreen(screen, isatty(STDOUT_FILENO) == 1).c_str(), stdout);
+    std::fflush(stdout);
+    if (!outcome.passes)
+    {
+        std::fprintf(stderr, "kvlmachine: boot stopped: %s\n", outcome.refusal.c_str());
+        return kExitRefused;
+    }
+    return kExitOk;
+}
+
+int Set(machine::ImageStore& store, const Arguments& args)
+{
+    if (args.size() != 2)
+        return Usage("set takes KEY VALUE");
+    const std::string& key = args[0];
+    const std::string& text = args[1];
+    std::uint8_t value = 0;
+    bool device = false;
+    if (key == "device")
+    {
+        if (text == "present" || text == "1")
+            device = true;
+        else if (text != "absent" && text != "0")
+            return Usage("device is 'present' or 'absent', not '" + text + "'");
+    }
+    else if (key == "status" || key == "password-mode" || key == "machine-type" ||
+             key == "power-loss")
+    {
+        if (!ParseByte(text, value))
+            return Usage(key + " takes a number from 0 to 255, not '" + text + "'");
+    }
+    else
+        return Usage("unknown key '" + key +
+                     "' (status, password-mode, machine-type, power-loss, device)");
+    std::string error;
+    const auto outcome = store.Update(
+        [&](machine::MachineState& s)
+        {
+            if (key == "status")
+                s.brandingStatus = value;
+            else if (key == "password-mode")
+                s.passwordMode = value;
+            else if (key == "machine-type")
+                s.machineType = value;
+            else if (key == "power-loss")
+                s.powerLossSupport = value;
+            else
+                s.devicePresent = device;
+            return true;
+        },
+        error);
+    if (outcome != machine::ImageStore::Outcome::Ok)
+        return Fail(error);
+    return kExitOk;
+}
+
+int Fault(machine::ImageStore& store, const Arguments& args)
+{
+    if (args.empty())
+        return Usage("fault takes add, list or clear");
+    const std::string& verb = args[0];
+    std::string error;
+    if (verb == "list" && args.size() == 1)
+    {
+        machine::MachineState s;
+        if (!ReadState(store, s, error))
+            return Fail(error);
+        for (const auto& f : s.faults)
+            std::printf("%s %s (%s)\n", std::string(machine::InfoOf(f.kind).name).c_str(),
+                        Hex(f.status).c_str(), machine::StatusName(f.status).c_str());
+        return kExitOk;
+    }
+    if (verb == "add" && args.size() == 3)
+    {
+        const auto kind = machine::KindNamed(args[1]);
+        if (!kind)
+            return Usage("unknown request '" + args[1] + "' (" + machine::RequestNames() + ")");
+        std::uint8_t status = 0;
+        if (!ParseByte(args[2], status) || status <= 100)
+            return Usage("a fault's status is a failure, 101 to 255 (0x65 to 0xFF), not '" +
+                         args[2] + "'");
+        const auto outcome = store.Update(
+            [&](machine::MachineState& s)
+            {
+                std::erase_if(s.faults, [&](const machine::Fault& f) { return f.kind == *kind; });
+                s.faults.push_back({*kind, status});
+                return true;
+            },
+            error);
+        return outcome == machine::ImageStore::Outcome::Ok ? kExitOk : Fail(error);
+    }
+    if (verb == "clear" && args.size() <= 2)
+    {
+        std::optional<machine::RequestKind> only;
+        if (args.size() == 2)
+        {
+            only = machine::KindNamed(args[1]);
+            if (!only)
+                return Usage("unknown request '" + args[1] + "' (" + machine::RequestNames() + ")");
+        }
+        const auto outcome = store.Update(
+            [&](machine::MachineState& s)
+            {
+                const auto before = s.faults.size();
+                std::erase_if(s.faults,
+                              [&](const machine::Fault& f) { return !only || f.kind == *only; });
+                return s.faults.size() != before;
+            },
+            error);
+        return outcome == machine::ImageStore::Outcome::Ok ? kExitOk : Fail(error);
+    }
+    return Usage("fault add REQUEST STATUS | fault list | fault clear [REQUEST]");
+}
+
+int JournalCommand(const std::string& path, const Arguments& args)
+{
+    bool json = false, clear = false;
+    for (const auto& a : args)
+    {
+        if (a == "--json")
+            json = true;
+        else if (a == "--clear")
+            clear = true;
+        else
+            return Usage("journal: unexpected '" + a + "'");
+    }
+    machine::Journal journal(path + ".journal");
+    std::string error;
+    std::vector<machine::JournalEntry> entries;
+    if (!journal.ReadAll(entries, error))
+        return Fail(error);
+    if (json)
+    {
+        std::string out = "[";
+        for (std::size_t i = 0; i < entries.size(); ++i)
+        {
+            const auto& e = entries[i];
+            out += std::string(i ? ",\n " : "") + "{\"time\": " + JsonString(e.time) +
+                   ", \"pid\": " + std::to_string(e.pid) +
+                   ", \"transport\": " + JsonString(e.transport) +
+                   ", \"request\": " + JsonString(e.request) +
+                   ", \"function\": " + std::to_string(e.function) +
+                   ", \"subfunction\": " + std::to_string(e.subFunction) +
+                   ", \"status\": " + std::to_string(e.status) + "}";
+        }
+        out += "]\n";
+        std::fputs(out.c_str(), stdout);
+    }
+    else if (!clear)
+        for (const auto& e : entries)
+            std::printf("%s  pid %-7ld %-7s %-21s %s/%s  %s (%s)\n", e.time.c_str(), e.pid,
+                        e.transport.c_str(), e.request.c_str(), Hex(e.function).c_str(),
+                        Hex(e.subFunction).c_str(), Hex(e.status).c_str(),
+                        machine::StatusName(e.status).c_str());
+    if (clear && !journal.Clear(error))
+        return Fail(error);
+    return kExitOk;
+}
+} // namespace kvltool

@@ -1,0 +1,69 @@
+// kvlmachine: the emulated machine's own tool, for a person who tries the program on a PC without
+// this firmware. It works on the same image as the machine the program talks to.
+#include "machine/ImageStore.h"
+#include "machine/tool/Commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+const char kUsage[] =
+    "usage: kvlmachine [--image PATH] COMMAND [ARGS]\n"
+    "\n"
+    "  init [--force] [--machine-type N] [--no-power-loss] [--no-device]\n"
+    "  status [--json]\n"
+    "  boot [--password P] [--after-power-loss]\n"
+    "  set KEY VALUE        KEY: status, password-mode, machine-type, power-loss, device\n"
+    "  fault add REQUEST STATUS | fault list | fault clear [REQUEST]\n"
+    "  journal [--json] [--clear]\n"
+    "  path                 the image this command works on\n"
+    "\n"
+    "The image is KVL_MACHINE, or $XDG_STATE_HOME/korvel/machine.img (~/.local/state).\n"
+    "Exit status: 0 done, 1 failed, 2 usage, 3 boot refused.\n";
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kvltool::Arguments args(argv + 1, argv + argc);
+    std::string path;
+    if (args.size() >= 2 && args[0] == "--image")
+    {
+        path = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+    {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? kvltool::kExitUsage : kvltool::kExitOk;
+    }
+    std::string error;
+    if (path.empty() && !machine::DefaultImagePath(path, error))
+    {
+        std::fprintf(stderr, "kvlmachine: %s\n", error.c_str());
+        return kvltool::kExitFailed;
+    }
+    const std::string command = args[0];
+    const kvltool::Arguments rest(args.begin() + 1, args.end());
+    machine::ImageStore store(path);
+    if (command == "init")
+        return kvltool::Init(path, rest);
+    if (command == "status")
+        return kvltool::Status(store, rest);
+    if (command == "boot")
+        return kvltool::Boot(store, rest);
+    if (command == "set")
+        return kvltool::Set(store, rest);
+    if (command == "fault")
+        return kvltool::Fault(store, rest);
+    if (command == "journal")
+        return kvltool::JournalCommand(path, rest);
+    if (command == "path" && rest.empty())
+    {
+        std::printf("%s\n", path.c_str());
+        return kvltool::kExitOk;
+    }
+    std::fprintf(stderr, "kvlmachine: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    return kvltool::kExitUsage;
+}

@@ -1,0 +1,45 @@
+#include "machine/tool/OwnerRecordView.h"
+
+#include "platform/kernel/Text.h"
+
+#include <cstdio>
+
+namespace kvltool
+{
+OwnerRecordView ViewRecord(const std::string& record)
+{
+    OwnerRecordView view;
+    for (const char c : record)
+    {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+        view.rawHex += hex;
+    }
+    if (record.empty())
+        return view;
+    view.colour = static_cast<std::uint8_t>(record[0]);
+
+    std::size_t at = record.find('\r', 1);
+    std::string* fields[] = {&view.name, &view.address, &view.telephone};
+    for (std::string* field : fields)
+    {
+        if (at == std::string::npos || at + 2 > record.size())
+            break;
+        at += 2; // the CR and the LF after it
+        const std::size_t end = record.find('\r', at);
+        *field = platform::OemToUtf8(record.substr(at, end == std::string::npos ? end : end - at));
+        at = end;
+    }
+
+    std::size_t start = 1;
+    while (start <= record.size())
+    {
+        std::size_t end = record.find("\r\n", start);
+        if (end == std::string::npos)
+            end = record.size();
+        view.lines.push_back(platform::OemToUtf8(record.substr(start, end - start)));
+        start = end + 2;
+    }
+    return view;
+}
+} // namespace kvltool

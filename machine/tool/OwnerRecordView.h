@@ -1,0 +1,25 @@
+// The owner details record as a person reads it: the colour byte, the three fields and the
+// screen lines, from code page 437 into UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvltool
+{
+struct OwnerRecordView
+{
+    std::uint8_t colour = 15;
+    std::string name; // UTF-8
+    std::string address;
+    std::string telephone;
+    std::vector<std::string> lines; // every line after the colour byte, UTF-8
+    std::string rawHex;
+};
+
+// Splits the way the program does: the first byte is the colour, the rest of the first line is
+// the rule, then one field per line up to its CR; a text that ends early leaves the later fields
+// empty. Nothing past the text's end is read.
+OwnerRecordView ViewRecord(const std::string& record);
+} // namespace kvltool
