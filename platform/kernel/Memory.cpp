@@ -95,7 +95,8 @@ void* MapCallerMemory(std::uint32_t address, std::size_t length)
     --it;
     const std::uintptr_t start = it->first;
     const std::uintptr_t end = start + it->second.size;
-    if (address < start || length > end - address)
+    // An address past the end of the block below it is in no block at all.
+    if (address < start || address > end || length > end - address)
         return nullptr;
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address));
 }
