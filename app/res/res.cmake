@@ -1,0 +1,33 @@
+# The program's resources: string table, dialog templates, bitmaps, icons and help file.
+# An object library, so that the tables' registrations (static objects) and the embedded
+# images always reach the program, though nothing refers to them by name.
+set(KVL_RES_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+find_package(Qt6 REQUIRED COMPONENTS Core)
+# Bitmaps at :/res/bitmap/<id>.bmp, icons at :/res/icon/<id>.ico.
+qt_add_resources(brandingres_images ${KVL_RES_DIR}/res.qrc)
+
+add_library(brandingres OBJECT
+  ${KVL_RES_DIR}/Resource.h
+  ${KVL_RES_DIR}/StringTable.cpp
+  ${KVL_RES_DIR}/DialogTemplates.cpp
+  ${brandingres_images}
+)
+target_link_libraries(brandingres PUBLIC kvluser)
+
+# The help file sits where the help window looks for it, in the build tree as when installed:
+# <prefix>/share/markwise/help/branding.html beside <prefix>/bin/branding.
+set(KVL_HELP_FILE ${CMAKE_BINARY_DIR}/share/markwise/help/branding.html)
+add_custom_command(
+  OUTPUT ${KVL_HELP_FILE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${KVL_RES_DIR}/help/branding.html ${KVL_HELP_FILE}
+  DEPENDS ${KVL_RES_DIR}/help/branding.html
+  COMMENT "Copying the help file"
+)
+add_custom_target(brandinghelp ALL DEPENDS ${KVL_HELP_FILE})
+add_dependencies(brandingres brandinghelp)
+
+install(FILES ${KVL_RES_DIR}/help/branding.html
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/markwise/help)
+install(FILES ${KVL_RES_DIR}/icons/markwise-branding.png
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
