@@ -4,16 +4,9 @@
 // dialogs).
 #pragma once
 
-// Standard command ids, unless the windows layer has them already.
-#ifndef IDOK
-#define IDOK 1
-#endif
-#ifndef IDCANCEL
-#define IDCANCEL 2
-#endif
-#ifndef ID_HELP
-#define ID_HELP 57670
-#endif
+// The standard command ids (IDOK 1, IDCANCEL 2, ID_HELP 57670) and IDC_STATIC come from the
+// windows layer, so that a template and the window that handles it never disagree on them.
+#include "platform/user/UserTypes.h"
 
 // Dialog templates
 #define IDD_PREVIEW 102           // floating power-on screen preview
