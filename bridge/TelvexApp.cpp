@@ -40,12 +40,12 @@ enum class Transfer : BYTE
 };
 constexpr BYTE kFirstTableFunction = 0x10;
 constexpr std::array<Transfer, 19> kTransferTable = {
-    Transfer::Small, Transfer::Small, Transfer::Small,                  // 0x10 .. 0x12
-    Transfer::None,  Transfer::None,  Transfer::None,  Transfer::None,  // 0x13 .. 0x16
-    Transfer::None,  Transfer::None,  Transfer::None,  Transfer::None,  // 0x17 .. 0x1A
-    Transfer::None,  Transfer::None,  Transfer::None,  Transfer::None,  // 0x1B .. 0x1E
-    Transfer::None,                                                     // 0x1F
-    Transfer::Large, Transfer::Large, Transfer::Large};                 // 0x20 .. 0x22
+    Transfer::Small, Transfer::Small, Transfer::Small,                 // 0x10 .. 0x12
+    Transfer::None,  Transfer::None,  Transfer::None,  Transfer::None, // 0x13 .. 0x16
+    Transfer::None,  Transfer::None,  Transfer::None,  Transfer::None, // 0x17 .. 0x1A
+    Transfer::None,  Transfer::None,  Transfer::None,  Transfer::None, // 0x1B .. 0x1E
+    Transfer::None,                                                    // 0x1F
+    Transfer::Large, Transfer::Large, Transfer::Large};                // 0x20 .. 0x22
 
 Transfer TransferFor(BYTE function)
 {
@@ -100,8 +100,8 @@ bool SmiPortsReachable()
 // Every field starts at zero, not only the two that a request reads first: the destructor and
 // GetLastError must never see an indeterminate value.
 CTelvexApp::CTelvexApp()
-    : m_hTransfer(0), m_pTransfer(0), m_byLastError(0), m_dwSmallTransfer(0),
-      m_dwLargeTransfer(0), m_dwTransferSize(0)
+    : m_hTransfer(0), m_pTransfer(0), m_byLastError(0), m_dwSmallTransfer(0), m_dwLargeTransfer(0),
+      m_dwTransferSize(0)
 {
 }
 

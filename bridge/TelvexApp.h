@@ -54,9 +54,9 @@ private:
     BYTE ExecuteBlock(SMIDEV_BLOCK* block, DWORD blockSize);
     BYTE ProgressCommand();
 
-    DWORD m_hTransfer;     // memory handle of the transfer buffer (an address below 4 GiB)
-    DWORD m_pTransfer;     // its address as the device sees it; 0 while there is none
-    BYTE m_byLastError;    // status of the last failed block request; 0 after a success
+    DWORD m_hTransfer;  // memory handle of the transfer buffer (an address below 4 GiB)
+    DWORD m_pTransfer;  // its address as the device sees it; 0 while there is none
+    BYTE m_byLastError; // status of the last failed block request; 0 after a success
     DWORD m_dwSmallTransfer;
     DWORD m_dwLargeTransfer;
     DWORD m_dwTransferSize; // transfer buffer size of the current block request

@@ -60,8 +60,7 @@ void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all)
 }
 
 CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL system)
-    : m_hModule(state.hModule), m_hResource(state.hResource), m_bSystem(system),
-      m_pNextDLL(nullptr)
+    : m_hModule(state.hModule), m_hResource(state.hResource), m_bSystem(system), m_pNextDLL(nullptr)
 {
     std::lock_guard<std::mutex> guard(ChainLock());
     m_pNextDLL = g_chain;
@@ -84,7 +83,8 @@ namespace platform
 bool ExtensionModuleLinked(HINSTANCE module)
 {
     std::lock_guard<std::mutex> guard(ChainLock());
-    for (const CDynLinkLibrary* library = g_chain; library != nullptr; library = library->m_pNextDLL)
+    for (const CDynLinkLibrary* library = g_chain; library != nullptr;
+         library = library->m_pNextDLL)
         if (library->m_hModule == module)
             return true;
     return false;

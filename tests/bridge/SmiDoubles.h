@@ -92,13 +92,14 @@ public:
     RecordingSmiPorts(const RecordingSmiPorts&) = delete;
     RecordingSmiPorts& operator=(const RecordingSmiPorts&) = delete;
 
-    void Write(unsigned short port, std::uint8_t value, const platform::Registers& registers) override
+    void Write(unsigned short port, std::uint8_t value,
+               const platform::Registers& registers) override
     {
         events.push_back(PortEvent{'W', port, value, registers});
         if (port == 0xB2 && value == 0xF0 && firmware)
         {
-            auto* block = static_cast<BYTE*>(
-                platform::MapCallerMemory(registers.esi, registers.ecx));
+            auto* block =
+                static_cast<BYTE*>(platform::MapCallerMemory(registers.esi, registers.ecx));
             answer_ = firmware(block, registers);
         }
         else

@@ -84,6 +84,11 @@ struct TransferCase
     DWORD transferSize;
 };
 
+void PrintTo(const TransferCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class TransferTable : public TelvexDevice, public ::testing::WithParamInterface<TransferCase>
 {
 };
@@ -123,9 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     Functions, TransferTable,
     ::testing::Values(TransferCase{"below_table", 0x00, 0}, TransferCase{"just_below", 0x0F, 0},
                       TransferCase{"read", 0x10, 0x8000}, TransferCase{"write", 0x11, 0x8000},
-                      TransferCase{"small_last", 0x12, 0x8000},
-                      TransferCase{"gap_first", 0x13, 0}, TransferCase{"gap_last", 0x1F, 0},
-                      TransferCase{"large_first", 0x20, 0x20000},
+                      TransferCase{"small_last", 0x12, 0x8000}, TransferCase{"gap_first", 0x13, 0},
+                      TransferCase{"gap_last", 0x1F, 0}, TransferCase{"large_first", 0x20, 0x20000},
                       TransferCase{"large_mid", 0x21, 0x20000},
                       TransferCase{"large_last", 0x22, 0x20000},
                       TransferCase{"just_above", 0x23, 0}, TransferCase{"top", 0xFF, 0}),
@@ -168,6 +172,11 @@ struct StatusCase
     BOOL result;
     BYTE lastError;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class StatusTable : public TelvexDevice, public ::testing::WithParamInterface<StatusCase>
 {
@@ -236,8 +245,8 @@ TEST_F(TelvexDevice, BlockOutsideTheRecordsReachIsNotSent)
     std::array<BYTE, 2080> local{};
     local[8] = 0x10;
     ASSERT_GT(reinterpret_cast<std::uintptr_t>(local.data()), std::uintptr_t(UINT32_MAX));
-    EXPECT_FALSE(
-        telvex.ProcessBlockCommand(nullptr, 0, reinterpret_cast<SMIDEV_BLOCK*>(local.data()), 2080));
+    EXPECT_FALSE(telvex.ProcessBlockCommand(nullptr, 0,
+                                            reinterpret_cast<SMIDEV_BLOCK*>(local.data()), 2080));
     EXPECT_EQ(telvex.GetLastError(), 0x83);
     EXPECT_TRUE(device->calls.empty());
 }

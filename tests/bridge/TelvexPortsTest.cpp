@@ -31,7 +31,10 @@ protected:
         block[8] = function;
         return reinterpret_cast<SMIDEV_BLOCK*>(block);
     }
-    DWORD BlockAddress() const { return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(block)); }
+    DWORD BlockAddress() const
+    {
+        return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(block));
+    }
 
     BYTE* block = nullptr;
 };
@@ -74,7 +77,8 @@ TEST_F(TelvexPorts, TransferSizeTravelsInEdx)
         CTelvexApp telvex;
         ASSERT_TRUE(telvex.ProcessBlockCommand(nullptr, 0, Block(function), 0x1234));
         ASSERT_EQ(ports.events.size(), 3u);
-        EXPECT_EQ(ports.events[1].registers.edx, size) << "function 0x" << std::hex << int(function);
+        EXPECT_EQ(ports.events[1].registers.edx, size)
+            << "function 0x" << std::hex << int(function);
         EXPECT_EQ(ports.events[1].registers.ecx, 0x1234u);
     }
 }
