@@ -1,5 +1,6 @@
 #include "machine/ImageStore.h"
 
+#include "machine/FileIo.h"
 #include "machine/ImageFormat.h"
 
 #include <dirent.h>
@@ -20,44 +21,6 @@ namespace
 std::string Why(int error)
 {
     return std::strerror(error);
-}
-
-// Holds an flock for the life of the object; a descriptor of -1 holds nothing.
-class FileLock
-{
-public:
-    FileLock(int fd, int operation) : fd_(fd)
-    {
-        if (fd_ >= 0)
-            while (flock(fd_, operation) != 0 && errno == EINTR)
-            {
-            }
-    }
-    ~FileLock()
-    {
-        if (fd_ >= 0)
-            close(fd_); // closing the descriptor releases the lock
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, const std::uint8_t* p, std::size_t n)
-{
-    while (n > 0)
-    {
-        const ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 std::string FolderOf(const std::string& path)
@@ -161,6 +124,11 @@ int ImageStore::OpenLockFile(bool forWrite, std::string& error) const
     return fd;
 }
 
+int ImageStore::PrepareWrite(std::string& error) const
+{
+    return EnsureFolder(error) ? OpenLockFile(true, error) : -1;
+}
+
 ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error) const
 {
     const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -187,26 +155,9 @@ ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error) c
         error = Context("too large (" + std::to_string(st.st_size) + " bytes)");
         return Load::Unusable;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size())
-    {
-        const ssize_t r = read(fd, bytes.data() + got, bytes.size() - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-        {
-            const int saved = errno;
-            close(fd);
-            error = Context("cannot read: " + Why(saved));
-            return Load::Unusable;
-        }
-        if (r == 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
+    const std::string text = ReadAllFrom(fd);
     close(fd);
-    bytes.resize(got);
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     std::string why;
     if (!ParseImage(bytes, state, why))
     {
@@ -299,9 +250,7 @@ ImageStore::Outcome ImageStore::Read(MachineState& state, std::string& error)
 ImageStore::Outcome ImageStore::Update(const std::function<bool(MachineState&)>& change,
                                        std::string& error)
 {
-    if (!EnsureFolder(error))
-        return Outcome::WriteFailed;
-    const int lockFd = OpenLockFile(true, error);
+    const int lockFd = PrepareWrite(error);
     if (lockFd < 0)
         return Outcome::WriteFailed;
     FileLock lock(lockFd, LOCK_EX);
@@ -333,9 +282,7 @@ ImageStore::Outcome ImageStore::Update(const std::function<bool(MachineState&)>&
 
 ImageStore::Outcome ImageStore::Create(const MachineState& state, bool force, std::string& error)
 {
-    if (!EnsureFolder(error))
-        return Outcome::WriteFailed;
-    const int lockFd = OpenLockFile(true, error);
+    const int lockFd = PrepareWrite(error);
     if (lockFd < 0)
         return Outcome::WriteFailed;
     FileLock lock(lockFd, LOCK_EX);

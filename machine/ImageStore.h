@@ -66,6 +66,8 @@ private:
     bool Replace(const MachineState& state, std::string& error) const;
     bool EnsureFolder(std::string& error) const;
     int OpenLockFile(bool forWrite, std::string& error) const;
+    // Makes the folder and opens the lock file for a write; -1 (with the reason) on failure.
+    int PrepareWrite(std::string& error) const;
     std::string Context(const std::string& why) const;
 
     std::string path_;

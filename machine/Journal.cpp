@@ -1,5 +1,7 @@
 #include "machine/Journal.h"
 
+#include "machine/FileIo.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,47 +15,6 @@
 
 namespace machine
 {
-namespace
-{
-bool WriteAll(int fd, const char* p, std::size_t n)
-{
-    while (n > 0)
-    {
-        const ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-std::string ReadFd(int fd)
-{
-    std::string text;
-    char buffer[8192];
-    lseek(fd, 0, SEEK_SET);
-    for (;;)
-    {
-        const ssize_t r = read(fd, buffer, sizeof buffer);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(r));
-    }
-    return text;
-}
-
-void Lock(int fd, int operation)
-{
-    while (flock(fd, operation) != 0 && errno == EINTR)
-    {
-    }
-}
-} // namespace
 
 Journal::Journal(std::string path, std::size_t limitBytes)
     : path_(std::move(path)), limit_(limitBytes)
@@ -112,7 +73,7 @@ void Journal::Append(const JournalEntry& entry)
     const int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    Lock(fd, LOCK_EX);
+    LockDescriptor(fd, LOCK_EX);
     const std::string line = FormatLine(entry);
     WriteAll(fd, line.data(), line.size());
     struct stat st
@@ -121,7 +82,7 @@ void Journal::Append(const JournalEntry& entry)
     if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > limit_)
     {
         // Keep the newest half, from a line start, written back over the front of the file.
-        const std::string text = ReadFd(fd);
+        const std::string text = ReadAllFrom(fd);
         std::size_t from = text.size() - limit_ / 2;
         from = text.find('\n', from);
         from = from == std::string::npos ? text.size() : from + 1;
@@ -143,8 +104,8 @@ bool Journal::ReadAll(std::vector<JournalEntry>& entries, std::string& error) co
         error = "journal " + path_ + ": " + std::strerror(errno);
         return false;
     }
-    Lock(fd, LOCK_SH);
-    const std::string text = ReadFd(fd);
+    LockDescriptor(fd, LOCK_SH);
+    const std::string text = ReadAllFrom(fd);
     close(fd);
     std::size_t at = 0;
     while (at < text.size())
@@ -170,7 +131,7 @@ bool Journal::Clear(std::string& error)
         error = "journal " + path_ + ": " + std::strerror(errno);
         return false;
     }
-    Lock(fd, LOCK_EX);
+    LockDescriptor(fd, LOCK_EX);
     const bool ok = ftruncate(fd, 0) == 0;
     const int saved = errno;
     close(fd);

@@ -1,0 +1,252 @@
+#include "machine/FallbackEncoding.h"
+#include "machine/ImageStore.h"
+#include "machine/Secrets.h"
+#include "tests/machine/MachineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+using namespace machine;
+using machinetest::ReadBytes;
+using machinetest::TempFolder;
+
+namespace
+{
+struct ToolRun
+{
+    int exit = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs the real tool on `image` with standard output a pipe (so no colours).
+ToolRun Tool(const std::string& image, const std::vector<std::string>& args)
+{
+    std::string command = "KVL_MACHINE=" + Quote(image) + " " + KVL_MACHINE_TOOL;
+    for (const auto& a : args)
+        command += " " + Quote(a);
+    const std::string errFile = (std::filesystem::temp_directory_path() /
+                                 ("kvlmachine-cli-stderr-" + std::to_string(getpid())))
+                                    .string();
+    command += " 2>" + Quote(errFile);
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadBytes(errFile);
+    std::remove(errFile.c_str());
+    return run;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+void Change(const std::string& image, const std::function<void(MachineState&)>& change)
+{
+    std::string error;
+    ASSERT_EQ(ImageStore(image).Update(
+                  [&](MachineState& s)
+                  {
+                      change(s);
+                      return true;
+                  },
+                  error),
+              ImageStore::Outcome::Ok)
+        << error;
+}
+} // namespace
+
+TEST(Kvlmachine, CommandsInASession)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "state/machine.img";
+    struct Step
+    {
+        std::vector<std::string> args;
+        int exit;
+        const char* out; // a part of standard output, or "" for none checked
+    };
+    const Step steps[] = {
+        {{"init", "--machine-type", "11", "--no-power-loss"}, 0, "factory-fresh"},
+        {{"init"}, 1, ""},
+        {{"status", "--json"},
+         0,
+         R"("branded": false, "status": 0, "password_set": false, "password_mode": 0, )"
+         R"("machine_type": 11, "power_loss_support": 0, "device": "present")"},
+        {{"status", "--json"}, 0, R"("record": null)"},
+        {{"set", "status", "0x37"}, 0, ""},
+        {{"set", "password-mode", "2"}, 0, ""},
+        {{"set", "device", "absent"}, 0, ""},
+        {{"set", "machine-type", "256"}, 2, ""},
+        {{"set", "colour", "1"}, 2, ""},
+        {{"set", "device", "maybe"}, 2, ""},
+        {{"status", "--json"}, 0, R"("status": 55, "password_set": false, "password_mode": 2)"},
+        {{"status", "--json"}, 0, R"("device": "absent")"},
+        {{"fault", "add", "ReadPowerLossSupport", "0xA4"}, 0, ""},
+        {{"fault", "add", "ReadPowerLossSupport", "0xB1"}, 0, ""},
+        {{"fault", "add", "ReadSomething", "0xA4"}, 2, ""},
+        {{"fault", "add", "ReadMachineType", "100"}, 2, ""},
+        {{"fault", "list"}, 0, "ReadPowerLossSupport 0xB1"},
+        {{"fault", "clear"}, 0, ""},
+        {{"fault", "list"}, 0, ""},
+        {{"journal", "--json"}, 0, "[]"},
+        {{"frobnicate"}, 2, ""},
+        {{"init", "--force", "--no-device"}, 0, "device absent"},
+        {{"status"}, 0, "Branded             no (status byte 0)"},
+    };
+    for (const auto& step : steps)
+    {
+        const ToolRun run = Tool(image, step.args);
+        std::string line;
+        for (const auto& a : step.args)
+            line += a + " ";
+        EXPECT_EQ(run.exit, step.exit) << line << "\n" << run.out << run.err;
+        EXPECT_TRUE(Contains(run.out, step.out)) << line << "\n" << run.out;
+        if (step.exit != 0)
+        {
+            EXPECT_FALSE(run.err.empty()) << line << ": a failure without a message";
+        }
+    }
+    EXPECT_EQ(Tool(image, {"fault", "list"}).out, "");
+}
+
+TEST(Kvlmachine, StatusDecodesTheOwnerRecord)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "machine.img";
+    Change(image,
+           [](MachineState& s)
+           {
+               s.brandingStatus = 1;
+               s.textWritten = true;
+               // Colour 4, the name with an e-acute in code page 437 (0x82), an empty address.
+               s.brandingText =
+                   "\x04\xC4\xC4\xC4\xC4\r\nRen\x82\r\n \r\n555-12\r\n\xC4\xC4\xC4\xC4";
+           });
+    const ToolRun run = Tool(image, {"status", "--json"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, R"("branded": true)")) << run.out;
+    EXPECT_TRUE(Contains(run.out, R"("record": {"colour": 4, "name": "René", "address": " ", )"
+                                  R"("telephone": "555-12", "raw": "04c4c4c4c40d0a52656e82)"))
+        << run.out;
+}
+
+TEST(Kvlmachine, BootAsksForThePasswordWhereTheModeSays)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "machine.img";
+    const std::string record = "\x0F\xC4\xC4\xC4\r\nAda\r\n \r\n \r\n\xC4\xC4\xC4";
+    std::string fallback;
+    Change(image,
+           [&](MachineState& s)
+           {
+               s.passwordHash = HashPassword("open sesame ", PasswordCost::Minimum());
+               s.brandingStatus = 1;
+               s.textWritten = true;
+               s.brandingText = record;
+               for (std::size_t i = 0; i < 12; ++i)
+                   fallback += static_cast<char>(s.fallbackEncoded[i] - kFallbackOffsets[i]);
+           });
+    struct Case
+    {
+        int mode;
+        std::vector<std::string> args;
+        int exit;
+    };
+    const Case cases[] = {
+        {0, {}, 0},
+        {1, {}, 3},
+        {1, {"--password", "open sesame"}, 0},
+        {1, {"--password", "open sesame   "}, 0},
+        {1, {"--password", "Open sesame"}, 3},
+        {1, {"--password", fallback}, 0},
+        {1, {"--password", "much-too-long-password"}, 3},
+        {2, {}, 0},
+        {2, {"--after-power-loss"}, 3},
+        {2, {"--after-power-loss", "--password", "open sesame"}, 0},
+        {0, {"--password"}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        Change(image, [&](MachineState& s) { s.passwordMode = static_cast<std::uint8_t>(c.mode); });
+        std::vector<std::string> args = {"boot"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun run = Tool(image, args);
+        std::string line = "mode " + std::to_string(c.mode);
+        for (const auto& a : c.args)
+            line += " " + a;
+        EXPECT_EQ(run.exit, c.exit) << line << "\n" << run.out << run.err;
+        if (c.exit == 2)
+            continue;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 25) << line;
+        EXPECT_TRUE(Contains(run.out, "Ada")) << line << "\n" << run.out;
+        EXPECT_EQ(Contains(run.out, "Enter password"), c.exit == 3 || c.args.size() > 1) << line;
+        EXPECT_FALSE(Contains(run.out, "\x1b[")) << "colours on a pipe";
+    }
+}
+
+TEST(Kvlmachine, DamagedImageIsReportedByEveryCommandAndKept)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "machine.img";
+    machinetest::WriteBytes(image, "KVLMACH\x1a" + std::string(40, '\0'));
+    const std::string before = ReadBytes(image);
+    const std::vector<std::vector<std::string>> commands = {
+        {"status"},
+        {"status", "--json"},
+        {"boot"},
+        {"set", "status", "1"},
+        {"fault", "add", "ReadMachineType", "0xA5"},
+        {"fault", "list"},
+        {"init"},
+    };
+    for (const auto& args : commands)
+    {
+        const ToolRun run = Tool(image, args);
+        EXPECT_EQ(run.exit, 1) << args[0];
+        EXPECT_TRUE(Contains(run.err, "machine image " + image + ": ")) << args[0] << run.err;
+        EXPECT_EQ(ReadBytes(image), before) << args[0] << " changed the damaged image";
+    }
+    EXPECT_EQ(Tool(image, {"init", "--force"}).exit, 0);
+    EXPECT_EQ(Tool(image, {"status"}).exit, 0);
+}
+
+TEST(Kvlmachine, JournalListsRequestsAsJsonAndClears)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "machine.img";
+    machinetest::WriteBytes(
+        image + ".journal",
+        "2026-01-02T03:04:05.006Z pid=12 transport=ports request=ReadBrandingStatus "
+        "function=0x10 subfunction=0x10 status=0x00\n");
+    ToolRun run = Tool(image, {"journal", "--json"});
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(run.out, R"([{"time": "2026-01-02T03:04:05.006Z", "pid": 12, "transport": "ports", )"
+                       R"("request": "ReadBrandingStatus", "function": 16, "subfunction": 16, )"
+                       R"("status": 0}])"
+                       "\n");
+    EXPECT_EQ(Tool(image, {"journal", "--clear"}).exit, 0);
+    EXPECT_EQ(Tool(image, {"journal", "--json"}).out, "[]\n");
+}
