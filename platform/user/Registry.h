@@ -1,0 +1,60 @@
+// The registry calls the program makes, over the one key it touches: the machine-wide Run key,
+// HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Run, whose values Windows starts
+// at every log-on. Here that key is the system autostart folder of the desktop,
+// <first folder of $XDG_CONFIG_DIRS, default /etc/xdg>/autostart, and its value V is the desktop
+// entry V.desktop there. Every other key does not exist.
+#pragma once
+
+#include "platform/kernel/Win32Types.h"
+
+#include <string>
+
+typedef DWORD REGSAM;
+typedef HKEY* PHKEY;
+
+#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001u)))
+#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000002u)))
+
+#define KEY_QUERY_VALUE 0x0001u
+#define KEY_SET_VALUE 0x0002u
+
+#ifndef ERROR_SUCCESS
+#define ERROR_SUCCESS 0L
+#endif
+#ifndef ERROR_FILE_NOT_FOUND
+#define ERROR_FILE_NOT_FOUND 2L
+#endif
+#ifndef ERROR_ACCESS_DENIED
+#define ERROR_ACCESS_DENIED 5L
+#endif
+#ifndef ERROR_INVALID_HANDLE
+#define ERROR_INVALID_HANDLE 6L
+#endif
+#ifndef ERROR_INVALID_PARAMETER
+#define ERROR_INVALID_PARAMETER 87L
+#endif
+
+// RegOpenKeyExA: opens HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Run (the
+// path compares without regard to case) when the autostart folder exists; ERROR_FILE_NOT_FOUND
+// for a missing folder and for every other key. options must be 0.
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result);
+
+// RegDeleteValueA: removes the entry valueName.desktop. Where the entry exists but this user may
+// not remove it (the system folder is the administrator's), it is hidden for this user instead,
+// the way the desktop lets a user turn off a system autostart entry: the per-user override
+// $XDG_CONFIG_HOME/autostart/<valueName>.desktop gets Hidden=true, and the call succeeds.
+// ERROR_FILE_NOT_FOUND when there is no such entry (nothing is written); ERROR_ACCESS_DENIED when
+// the key was opened without KEY_SET_VALUE or neither way worked; ERROR_INVALID_PARAMETER for a
+// name that is empty or could leave the folder ('/' or "..").
+LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
+
+// RegCloseKey: ERROR_INVALID_HANDLE for a handle that is not open.
+LONG RegCloseKey(HKEY key);
+
+namespace platform
+{
+// The folder that stands for the Run key.
+std::string AutostartFolder();
+// Why the last registry call of this thread failed, in words ("" after a success).
+std::string RegistryError();
+} // namespace platform

@@ -1,0 +1,229 @@
+#include "platform/user/Profile.h"
+
+#include "tests/desktop/Support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using namespace platform;
+
+namespace
+{
+using desktoptest::Slurp;
+using desktoptest::Spill;
+
+class Profile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        config = std::getenv("XDG_CONFIG_HOME");
+        fs::remove_all(config);
+        fs::create_directories(config);
+        fs::permissions(config,
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        path = ProfilePath("Korvel", "Branding");
+    }
+
+    fs::path config;
+    std::string path;
+};
+
+TEST_F(Profile, PathFollowsTheConfigurationFolder)
+{
+    EXPECT_EQ(path, (config / "Korvel" / "Branding.conf").string());
+
+    const std::string savedConfig = config;
+    const std::string home = std::getenv("HOME");
+    struct Row
+    {
+        const char* name;
+        const char* xdgConfigHome; // nullptr: unset
+        const char* key;
+        const char* app;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"unset config home", nullptr, "Korvel", "Branding",
+         home + "/.config/Korvel/Branding.conf"},
+        {"relative config home", "relative/dir", "Korvel", "Branding",
+         home + "/.config/Korvel/Branding.conf"},
+        {"empty key", savedConfig.c_str(), "", "Branding", ""},
+        {"key leaves the folder", savedConfig.c_str(), "..", "Branding", ""},
+        {"application with a slash", savedConfig.c_str(), "Korvel", "a/b", ""},
+    };
+    for (const auto& row : rows)
+    {
+        if (row.xdgConfigHome != nullptr)
+            setenv("XDG_CONFIG_HOME", row.xdgConfigHome, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(ProfilePath(row.key, row.app), row.expected) << row.name;
+    }
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+}
+
+TEST_F(Profile, WriteSetsOneEntryAndKeepsEveryOtherLine)
+{
+    struct Row
+    {
+        const char* name;
+        std::optional<std::string> before; // nullopt: no file
+        const char* section;
+        const char* entry;
+        int value;
+        std::string after;
+    };
+    const Row rows[] = {
+        {"no file yet", std::nullopt, "Options", "FirstBoot", 1, "[Options]\nFirstBoot=1\n"},
+        {"value replaced in place",
+         "; kept by hand\n[Window]\nFirstBoot=7\n\n[Options]\nColour = 4\nFirstBoot=99\n# end\n",
+         "Options", "FirstBoot", 1,
+         "; kept by hand\n[Window]\nFirstBoot=7\n\n[Options]\nColour = 4\nFirstBoot=1\n# end\n"},
+        {"names regardless of case, spelling and spacing kept", "[options]\n  firstboot =  99\n",
+         "Options", "FirstBoot", 1, "[options]\n  firstboot =  1\n"},
+        {"entry added at the end of its section", "[Options]\nColour=4\n\n[Window]\nLeft=3\n",
+         "Options", "FirstBoot", 1, "[Options]\nColour=4\nFirstBoot=1\n\n[Window]\nLeft=3\n"},
+        {"section added, last line without newline", "[Window]\nLeft=3", "Options", "FirstBoot", -5,
+         "[Window]\nLeft=3\n[Options]\nFirstBoot=-5\n"},
+        {"CR LF text stays CR LF", "[Options]\r\nColour=4\r\n", "Options", "FirstBoot", 1,
+         "[Options]\r\nColour=4\r\nFirstBoot=1\r\n"},
+        {"only the first section of a name", "[Options]\nA=1\n[Options]\nFirstBoot=99\n", "Options",
+         "FirstBoot", 1, "[Options]\nA=1\nFirstBoot=1\n[Options]\nFirstBoot=99\n"},
+    };
+    for (const auto& row : rows)
+    {
+        fs::remove_all(config / "Korvel");
+        if (row.before)
+            Spill(path, *row.before);
+        ASSERT_TRUE(WriteProfileInt(path, row.section, row.entry, row.value)) << row.name;
+        EXPECT_EQ(Slurp(path), row.after) << row.name;
+        EXPECT_EQ(ReadProfileInt(path, row.section, row.entry, 99), row.value) << row.name;
+        if (!row.before)
+        {
+            EXPECT_EQ(fs::status(config / "Korvel").permissions() & fs::perms::all,
+                      fs::perms::owner_all)
+                << "a new folder is private";
+        }
+    }
+}
+
+TEST_F(Profile, ReadGivesTheDefaultUnlessTheEntryHoldsA32BitNumber)
+{
+    struct Row
+    {
+        const char* name;
+        std::optional<std::string> text; // nullopt: no file
+        int expected;
+    };
+    const Row rows[] = {
+        {"no file", std::nullopt, 99},
+        {"no section", "[Window]\nFirstBoot=1\n", 99},
+        {"no entry", "[Options]\nColour=1\n", 99},
+        {"entry of a later section", "[Options]\n[Other]\nFirstBoot=1\n", 99},
+        {"commented out", "[Options]\n;FirstBoot=1\n", 99},
+        {"empty value", "[Options]\nFirstBoot=\n", 99},
+        {"words", "[Options]\nFirstBoot=yes\n", 99},
+        {"trailing garbage", "[Options]\nFirstBoot=1x\n", 99},
+        {"beyond 32 bits", "[Options]\nFirstBoot=4294967296\n", 99},
+        {"binary garbage", "\xff\x00[Options\nFirstBoot\x01=1"s, 99},
+        {"one", "[Options]\nFirstBoot=1\n", 1},
+        {"spaces and case", "[ OPTIONS ]\r\n FIRSTBOOT = 0 \r\n", 0},
+        {"negative", "[Options]\nFirstBoot=-2147483648\n", -2147483647 - 1},
+    };
+    for (const auto& row : rows)
+    {
+        fs::remove_all(config / "Korvel");
+        if (row.text)
+            Spill(path, *row.text);
+        EXPECT_EQ(ReadProfileInt(path, "Options", "FirstBoot", 99), row.expected) << row.name;
+    }
+    EXPECT_EQ(ReadProfileInt("", "Options", "FirstBoot", 99), 99) << "no usable profile path";
+}
+
+TEST_F(Profile, FailedWriteReportsWhyAndLosesNothing)
+{
+    const std::string original = "[Options]\nFirstBoot=99\n[Keep]\nMe=1\n";
+    struct Row
+    {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Row rows[] = {
+        {"profile is a folder", [&] { fs::create_directories(path); }},
+        {"key folder is a file", [&] { Spill(config / "Korvel", original); }},
+    };
+    for (const auto& row : rows)
+    {
+        fs::remove_all(config / "Korvel");
+        row.arrange();
+        std::string error;
+        EXPECT_FALSE(WriteProfileInt(path, "Options", "FirstBoot", 1, error)) << row.name;
+        EXPECT_NE(error.find(path), std::string::npos) << row.name << ": " << error;
+    }
+    // The unreadable file in the first row is a folder; it is still one.
+    fs::remove_all(config / "Korvel");
+    fs::create_directories(path);
+    WriteProfileInt(path, "Options", "FirstBoot", 1);
+    EXPECT_TRUE(fs::is_directory(path));
+
+    fs::remove_all(config / "Korvel");
+    Spill(path, original);
+    fs::permissions(path, fs::perms::all);
+    desktoptest::HandOver(path);
+    fs::permissions(config / "Korvel", fs::perms::owner_read | fs::perms::owner_exec |
+                                           fs::perms::group_exec | fs::perms::others_exec);
+    std::string profile = path;
+    EXPECT_TRUE(desktoptest::RunUnprivileged(
+        [profile]
+        {
+            return !WriteProfileInt(profile, "Options", "FirstBoot", 1) &&
+                   ReadProfileInt(profile, "Options", "FirstBoot", 5) == 99;
+        }))
+        << "a folder that cannot be written in";
+    EXPECT_EQ(Slurp(path), original);
+    EXPECT_EQ(std::distance(fs::directory_iterator(config / "Korvel"), fs::directory_iterator()), 1)
+        << "no temporary file left behind";
+    fs::permissions(config / "Korvel", fs::perms::owner_all);
+}
+
+TEST_F(Profile, TwoProcessesWritingAtOnceKeepBothEntries)
+{
+    const int kEntries = 40;
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w)
+    {
+        writers[w] = fork();
+        if (writers[w] == 0)
+        {
+            bool ok = true;
+            for (int i = 0; i < kEntries; ++i)
+                ok = WriteProfileInt(path, "Options",
+                                     "W" + std::to_string(w) + "E" + std::to_string(i), i) &&
+                     ok;
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t writer : writers)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < kEntries; ++i)
+            EXPECT_EQ(ReadProfileInt(path, "Options",
+                                     "W" + std::to_string(w) + "E" + std::to_string(i), -1),
+                      i);
+}
+} // namespace

@@ -1,0 +1,180 @@
+#include "platform/user/Registry.h"
+
+#include "tests/desktop/Support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using desktoptest::Slurp;
+using desktoptest::Spill;
+
+const char* const kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::string kEntry =
+    "[Desktop Entry]\nType=Application\nName=Branding\nExec=/usr/bin/branding\n";
+
+class RunKey : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = fs::path(std::getenv("HOME")) / "run-key";
+        fs::remove_all(root);
+        system = root / "etc-xdg";
+        user = root / "config";
+        fs::create_directories(system / "autostart");
+        fs::create_directories(user);
+        setenv("XDG_CONFIG_DIRS", (system.string() + ":/nonexistent").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", user.c_str(), 1);
+    }
+
+    // Opens the Run key with the right to delete, deletes `value`, closes the key.
+    static LONG Delete(const char* value)
+    {
+        HKEY key = nullptr;
+        LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRun, 0, KEY_SET_VALUE, &key);
+        if (opened != ERROR_SUCCESS)
+            return opened;
+        LONG result = RegDeleteValueA(key, value);
+        return RegCloseKey(key) == ERROR_SUCCESS ? result : ERROR_INVALID_HANDLE;
+    }
+
+    fs::path root, system, user;
+};
+
+TEST_F(RunKey, OnlyTheRunKeyOpensAndOnlyWhenItsFolderExists)
+{
+    EXPECT_EQ(platform::AutostartFolder(), (system / "autostart").string());
+    struct Row
+    {
+        const char* name;
+        HKEY root;
+        const char* path;
+        bool folderExists;
+        LONG expected;
+    };
+    const Row rows[] = {
+        {"Run key", HKEY_LOCAL_MACHINE, kRun, true, ERROR_SUCCESS},
+        {"any case", HKEY_LOCAL_MACHINE, "SOFTWARE\\microsoft\\windows\\currentversion\\RUN", true,
+         ERROR_SUCCESS},
+        {"no autostart folder", HKEY_LOCAL_MACHINE, kRun, false, ERROR_FILE_NOT_FOUND},
+        {"per-user Run key", HKEY_CURRENT_USER, kRun, true, ERROR_FILE_NOT_FOUND},
+        {"another key", HKEY_LOCAL_MACHINE, "Software\\Korvel", true, ERROR_FILE_NOT_FOUND},
+        {"a key below Run", HKEY_LOCAL_MACHINE,
+         "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\X", true, ERROR_FILE_NOT_FOUND},
+    };
+    for (const auto& row : rows)
+    {
+        if (row.folderExists)
+            fs::create_directories(system / "autostart");
+        else
+            fs::remove_all(system / "autostart");
+        HKEY key = reinterpret_cast<HKEY>(1);
+        EXPECT_EQ(RegOpenKeyExA(row.root, row.path, 0, KEY_SET_VALUE, &key), row.expected)
+            << row.name;
+        if (row.expected == ERROR_SUCCESS)
+            EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS) << row.name;
+        else
+            EXPECT_EQ(key, nullptr) << row.name;
+    }
+
+    unsetenv("XDG_CONFIG_DIRS");
+    EXPECT_EQ(platform::AutostartFolder(), "/etc/xdg/autostart");
+}
+
+TEST_F(RunKey, DeleteRemovesTheEntryAndNothingElse)
+{
+    Spill(system / "autostart/Branding.desktop", kEntry);
+    Spill(system / "autostart/Other.desktop", kEntry);
+    EXPECT_EQ(Delete("Branding"), ERROR_SUCCESS);
+    EXPECT_FALSE(fs::exists(system / "autostart/Branding.desktop"));
+    EXPECT_TRUE(fs::exists(system / "autostart/Other.desktop"));
+    EXPECT_FALSE(fs::exists(user / "autostart")) << "no override where the entry could go";
+
+    EXPECT_EQ(Delete("Branding"), ERROR_FILE_NOT_FOUND) << "a missing entry is left alone";
+    EXPECT_FALSE(fs::exists(user / "autostart"));
+}
+
+TEST_F(RunKey, RefusedCallsChangeNothing)
+{
+    Spill(system / "autostart/Branding.desktop", kEntry);
+    Spill(system / "Branding.desktop", kEntry);
+    Spill(system / "x.desktop", kEntry);
+    for (const char* name : {"", "../Branding", "../x", "autostart/../../x", ".."})
+        EXPECT_EQ(Delete(name), ERROR_INVALID_PARAMETER) << '"' << name << '"';
+    EXPECT_EQ(Delete(nullptr), ERROR_INVALID_PARAMETER);
+
+    HKEY readOnly = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRun, 0, KEY_QUERY_VALUE, &readOnly),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(readOnly, "Branding"), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(platform::RegistryError().empty());
+    EXPECT_EQ(RegCloseKey(readOnly), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(readOnly, "Branding"), ERROR_INVALID_HANDLE) << "closed key";
+    EXPECT_EQ(RegCloseKey(readOnly), ERROR_INVALID_HANDLE) << "closed twice";
+
+    EXPECT_TRUE(fs::exists(system / "autostart/Branding.desktop"));
+    EXPECT_TRUE(fs::exists(system / "Branding.desktop"));
+    EXPECT_TRUE(fs::exists(system / "x.desktop"));
+    EXPECT_FALSE(fs::exists(user / "autostart"));
+}
+
+// The system folder belongs to the administrator: the user cannot remove its entry, so the entry
+// is hidden for this user by the desktop's per-user override, and the call succeeds.
+TEST_F(RunKey, AnEntryTheUserMayNotRemoveIsHiddenForThatUser)
+{
+    struct Row
+    {
+        const char* name;
+        std::optional<std::string> ownOverride; // the user's file before the call
+        bool userFolderWritable;
+        LONG expected;
+        std::optional<std::string> override; // after the call (nullopt: none)
+    };
+    const Row rows[] = {
+        {"no override yet", std::nullopt, true, ERROR_SUCCESS, kEntry + "Hidden=true\n"},
+        {"user's own entry keeps its lines",
+         "[Desktop Entry]\nName=Mine\nHidden=false\nExec=mine\n[Desktop Action X]\nName=x\n", true,
+         ERROR_SUCCESS,
+         "[Desktop Entry]\nName=Mine\nHidden=true\nExec=mine\n[Desktop Action X]\nName=x\n"},
+        {"already hidden", "[Desktop Entry]\nHidden=true\n", true, ERROR_SUCCESS,
+         "[Desktop Entry]\nHidden=true\n"},
+        {"override cannot be written", std::nullopt, false, ERROR_ACCESS_DENIED, std::nullopt},
+    };
+    for (const auto& row : rows)
+    {
+        fs::remove_all(user);
+        fs::create_directories(user / "autostart");
+        if (row.ownOverride)
+            Spill(user / "autostart/Branding.desktop", *row.ownOverride);
+        Spill(system / "autostart/Branding.desktop", kEntry);
+        fs::permissions(system / "autostart", fs::perms::owner_read | fs::perms::owner_exec |
+                                                  fs::perms::group_exec | fs::perms::others_exec);
+        for (const auto& item : fs::recursive_directory_iterator(user))
+            desktoptest::HandOver(item.path());
+        desktoptest::HandOver(user);
+        fs::permissions(user / "autostart", row.userFolderWritable
+                                                ? fs::perms::owner_all
+                                                : fs::perms::owner_read | fs::perms::owner_exec);
+        const LONG expected = row.expected;
+        EXPECT_TRUE(
+            desktoptest::RunUnprivileged([expected] { return Delete("Branding") == expected; }))
+            << row.name;
+        fs::permissions(system / "autostart", fs::perms::owner_all);
+        fs::permissions(user / "autostart", fs::perms::owner_all);
+
+        EXPECT_EQ(Slurp(system / "autostart/Branding.desktop"), kEntry) << row.name;
+        const fs::path override = user / "autostart/Branding.desktop";
+        if (row.override)
+            EXPECT_EQ(Slurp(override), *row.override) << row.name;
+        else
+            EXPECT_FALSE(fs::exists(override)) << row.name;
+    }
+}
+} // namespace

@@ -1,0 +1,67 @@
+#include "tests/desktop/Support.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace desktoptest
+{
+namespace
+{
+const uid_t kNobody = 65534;
+}
+
+std::string Slurp(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Spill(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+uid_t UnprivilegedUid()
+{
+    return geteuid() == 0 ? kNobody : geteuid();
+}
+
+gid_t UnprivilegedGid()
+{
+    return geteuid() == 0 ? kNobody : getegid();
+}
+
+void HandOver(const std::string& path)
+{
+    if (geteuid() == 0)
+    {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+    }
+}
+
+bool RunUnprivileged(const std::function<bool()>& step)
+{
+    if (geteuid() != 0)
+        return step();
+    pid_t child = fork();
+    if (child == 0)
+    {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(3);
+        _exit(step() ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 3) << "could not become uid 65534";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace desktoptest

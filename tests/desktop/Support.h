@@ -1,0 +1,28 @@
+// Small helpers of the desktop service tests: whole files, and a user whom permission bits stop.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace desktoptest
+{
+std::string Slurp(const std::filesystem::path& path);
+// Writes text as the whole file, making its folders.
+void Spill(const std::filesystem::path& path, const std::string& text);
+
+// Tests often run as root, whom permission bits do not stop, so there a checked step runs in a
+// child process under the unprivileged uid 65534.
+// The uid and gid `RunUnprivileged` runs its step under.
+uid_t UnprivilegedUid();
+gid_t UnprivilegedGid();
+
+// Gives path (a file or folder) to that user, so the step may write there.
+void HandOver(const std::string& path);
+
+// Runs step under that user and returns its result. Under root the step runs in a forked child:
+// it can report only through its result and through files.
+bool RunUnprivileged(const std::function<bool()>& step);
+} // namespace desktoptest
