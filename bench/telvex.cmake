@@ -1,0 +1,7 @@
+# Request round trips through Telvex and the emulated machine, device and ports.
+if(TARGET kvlmachine AND TARGET kvlmachine-driver)
+  add_executable(telvex_bench TelvexBench.cpp)
+  target_link_libraries(telvex_bench PRIVATE brandingfirmware benchmark::benchmark)
+  target_compile_definitions(telvex_bench PRIVATE KVL_MACHINE_TOOL="$<TARGET_FILE:kvlmachine>")
+  add_dependencies(telvex_bench kvlmachine kvlmachine-driver)
+endif()
