@@ -19,13 +19,6 @@ using machinetest::TempFolder;
 
 namespace
 {
-ImageStore::Options FastFactory()
-{
-    ImageStore::Options options;
-    options.factory.cost = PasswordCost::Minimum();
-    return options;
-}
-
 std::string Padded(const std::string& password)
 {
     std::string p = password;
@@ -88,7 +81,7 @@ protected:
 
     TempFolder tmp;
     std::string path = tmp / "machine.img";
-    ImageStore store{path, FastFactory()};
+    ImageStore store{path, machinetest::FastFactory()};
     Journal journal{path + ".journal"};
     Firmware firmware{store, &journal};
 };
@@ -276,7 +269,7 @@ TEST_F(FirmwareTest, WritesSurviveIntoAnotherProcess)
     if (pid == 0)
     {
         // A separate process with its own firmware over the same image, as a second program run.
-        ImageStore own(path, FastFactory());
+        ImageStore own(path, machinetest::FastFactory());
         Firmware other(own, nullptr);
         auto send = [&](Block b)
         { return other.HandleBlock(b.data(), kBlockSize, Transport::Ports); };

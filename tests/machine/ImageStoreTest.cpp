@@ -18,13 +18,6 @@ using machinetest::WriteBytes;
 
 namespace
 {
-ImageStore::Options Fast()
-{
-    ImageStore::Options options;
-    options.factory.cost = PasswordCost::Minimum();
-    return options;
-}
-
 // Runs `body` in a child process and returns its exit status (or -signal).
 template <typename F> int InChild(F body)
 {
@@ -49,7 +42,7 @@ TEST(ImageStore, FirstUseMakesPrivateFoldersAndAFactoryFreshImage)
 {
     TempFolder tmp;
     const std::string path = tmp / "state/korvel/machine.img";
-    ImageStore store(path, Fast());
+    ImageStore store(path, machinetest::FastFactory());
     MachineState state;
     std::string error;
     ASSERT_EQ(store.Read(state, error), ImageStore::Outcome::Ok) << error;
@@ -64,7 +57,8 @@ TEST(ImageStore, FirstUseMakesPrivateFoldersAndAFactoryFreshImage)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     MachineState again;
-    ASSERT_EQ(ImageStore(path, Fast()).Read(again, error), ImageStore::Outcome::Ok);
+    ASSERT_EQ(ImageStore(path, machinetest::FastFactory()).Read(again, error),
+              ImageStore::Outcome::Ok);
     EXPECT_EQ(again, state) << "a second use made a new machine";
 }
 
@@ -74,7 +68,8 @@ TEST(ImageStore, DamagedImageIsRefusedAndNeverOverwritten)
     const std::string path = tmp / "machine.img";
     MachineState fresh;
     std::string error;
-    ASSERT_EQ(ImageStore(path, Fast()).Update([](MachineState&) { return true; }, error),
+    ASSERT_EQ(ImageStore(path, machinetest::FastFactory())
+                  .Update([](MachineState&) { return true; }, error),
               ImageStore::Outcome::Ok);
     const std::string good = ReadBytes(path);
 
@@ -86,7 +81,7 @@ TEST(ImageStore, DamagedImageIsRefusedAndNeverOverwritten)
     for (const auto& [name, bytes] : damaged)
     {
         WriteBytes(path, bytes);
-        ImageStore store(path, Fast());
+        ImageStore store(path, machinetest::FastFactory());
         MachineState state;
         error.clear();
         EXPECT_EQ(store.Read(state, error), ImageStore::Outcome::Unusable) << name;
@@ -103,10 +98,12 @@ TEST(ImageStore, DamagedImageIsRefusedAndNeverOverwritten)
         EXPECT_EQ(store.Create(fresh, false, error), ImageStore::Outcome::WriteFailed) << name;
         EXPECT_EQ(ReadBytes(path), bytes) << name << ": the damaged image was changed";
     }
-    ASSERT_TRUE(MakeFactoryState(Fast().factory, fresh, error));
-    EXPECT_EQ(ImageStore(path, Fast()).Create(fresh, true, error), ImageStore::Outcome::Ok);
+    ASSERT_TRUE(MakeFactoryState(machinetest::FastFactory().factory, fresh, error));
+    EXPECT_EQ(ImageStore(path, machinetest::FastFactory()).Create(fresh, true, error),
+              ImageStore::Outcome::Ok);
     MachineState state;
-    EXPECT_EQ(ImageStore(path, Fast()).Read(state, error), ImageStore::Outcome::Ok);
+    EXPECT_EQ(ImageStore(path, machinetest::FastFactory()).Read(state, error),
+              ImageStore::Outcome::Ok);
 }
 
 TEST(ImageStore, CrashBetweenWriteAndRenameLeavesThePreviousImageWhole)
@@ -114,7 +111,7 @@ TEST(ImageStore, CrashBetweenWriteAndRenameLeavesThePreviousImageWhole)
     TempFolder tmp;
     const std::string path = tmp / "machine.img";
     std::string error;
-    ImageStore store(path, Fast());
+    ImageStore store(path, machinetest::FastFactory());
     ASSERT_EQ(store.Update([](MachineState&) { return true; }, error), ImageStore::Outcome::Ok);
     const std::string before = ReadBytes(path);
 
@@ -155,7 +152,8 @@ TEST(ImageStore, TwoProcessesWritingAtOnceLoseNeitherWrite)
     TempFolder tmp;
     const std::string path = tmp / "machine.img";
     std::string error;
-    ASSERT_EQ(ImageStore(path, Fast()).Update([](MachineState&) { return true; }, error),
+    ASSERT_EQ(ImageStore(path, machinetest::FastFactory())
+                  .Update([](MachineState&) { return true; }, error),
               ImageStore::Outcome::Ok);
 
     constexpr int kWrites = 25;
@@ -170,7 +168,7 @@ TEST(ImageStore, TwoProcessesWritingAtOnceLoseNeitherWrite)
             close(go[1]);
             if (read(go[0], &c, 1) < 0) // both start when the pipe closes
                 _exit(2);
-            ImageStore own(path, Fast());
+            ImageStore own(path, machinetest::FastFactory());
             for (int i = 0; i < kWrites; ++i)
             {
                 std::string e;
@@ -199,7 +197,8 @@ TEST(ImageStore, TwoProcessesWritingAtOnceLoseNeitherWrite)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     MachineState state;
-    ASSERT_EQ(ImageStore(path, Fast()).Read(state, error), ImageStore::Outcome::Ok);
+    ASSERT_EQ(ImageStore(path, machinetest::FastFactory()).Read(state, error),
+              ImageStore::Outcome::Ok);
     EXPECT_EQ(std::count(state.brandingText.begin(), state.brandingText.end(), 'A'), kWrites);
     EXPECT_EQ(std::count(state.brandingText.begin(), state.brandingText.end(), 'B'), kWrites);
 }
@@ -209,7 +208,7 @@ TEST(ImageStore, FolderThatCannotBeMadeIsAClearErrorAndNothingIsWritten)
     TempFolder tmp;
     WriteBytes(tmp / "file", "not a folder");
     const std::string path = tmp / "file/korvel/machine.img";
-    ImageStore store(path, Fast());
+    ImageStore store(path, machinetest::FastFactory());
     std::string error;
     EXPECT_EQ(store.Update([](MachineState&) { return true; }, error),
               ImageStore::Outcome::WriteFailed);

@@ -2,6 +2,7 @@
 // way the program fills them, and whole-file reads for before/after comparisons.
 #pragma once
 
+#include "machine/ImageStore.h"
 #include "machine/Requests.h"
 #include "machine/SmiBlock.h"
 
@@ -37,6 +38,15 @@ public:
 private:
     std::string path_;
 };
+
+// Store options whose factory-fresh image hashes its fall-back password at the minimum cost:
+// tests that are not about the hash need not pay for it.
+inline machine::ImageStore::Options FastFactory()
+{
+    machine::ImageStore::Options options;
+    options.factory.cost = machine::PasswordCost::Minimum();
+    return options;
+}
 
 using Block = std::array<std::uint8_t, machine::kBlockSize>;
 

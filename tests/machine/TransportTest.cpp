@@ -90,16 +90,9 @@ protected:
         platform::UnregisterDevice(kDeviceName);
     }
 
-    static ImageStore::Options Fast()
-    {
-        ImageStore::Options options;
-        options.factory.cost = PasswordCost::Minimum();
-        return options;
-    }
-
     TempFolder tmp;
     std::string path = tmp / "machine.img";
-    ImageStore store{path, Fast()};
+    ImageStore store{path, machinetest::FastFactory()};
     Journal journal{path + ".journal"};
     Firmware firmware{store, &journal};
     SmiPorts ports{firmware};
