@@ -8,7 +8,9 @@
 
 #include <string>
 
+#ifndef HELP_CONTEXT
 #define HELP_CONTEXT 0x0001u
+#endif
 
 namespace platform
 {
