@@ -67,7 +67,7 @@ extern "C" __attribute__((visibility("default"))) void KvlDriverUnload(void)
         return;
     platform::AttachPortHandler(machine::kPortCommand, 2, nullptr);
     platform::UnregisterDevice(machine::kDeviceName);
-    // The machine object is kept: a device handle still open elsewhere holds the driver, which
-    // refers to the firmware, until the process ends.
-    (void)g_machine.release();
+    // Unload comes at process exit, when no request is under way; handles still open on the
+    // device fail their calls from here on, so nothing reaches the firmware after this.
+    g_machine.reset();
 }
