@@ -9,18 +9,30 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace
 {
+// A scratch folder, removed when the fuzzer ends; tmpfs where there is one, because ext4 flushes a
+// file that is truncated and written again.
+struct Scratch
+{
+    Scratch()
+    {
+        folder =
+            std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/fuzz-image-XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr)
+            std::abort();
+    }
+    ~Scratch() { std::filesystem::remove_all(folder); }
+    std::string folder;
+};
+
 const std::string& ImagePath()
 {
-    // tmpfs where there is one: ext4 flushes a file that is truncated and written again.
-    static std::string folder =
-        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/fuzz-image-XXXXXX";
-    static const std::string path = mkdtemp(folder.data()) ? folder + "/machine.img" : "";
-    if (path.empty())
-        std::abort();
+    static const Scratch scratch;
+    static const std::string path = scratch.folder + "/machine.img";
     return path;
 }
 } // namespace

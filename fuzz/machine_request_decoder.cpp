@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -50,8 +51,8 @@ struct Handler
     Handler()
     {
         // tmpfs where there is one: on ext4 every rename over the image would flush it.
-        std::string folder = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                             "/fuzz-request-XXXXXX";
+        folder = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                 "/fuzz-request-XXXXXX";
         if (mkdtemp(folder.data()) == nullptr)
             std::abort();
         machine::ImageStore::Options options;
@@ -61,6 +62,8 @@ struct Handler
         firmware =
             std::make_unique<machine::Firmware>(*store, nullptr, machine::Firmware::Options{kCost});
     }
+    ~Handler() { std::filesystem::remove_all(folder); }
+    std::string folder;
     std::unique_ptr<machine::ImageStore> store;
     std::unique_ptr<machine::Firmware> firmware;
 };
