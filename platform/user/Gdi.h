@@ -12,6 +12,25 @@
 #define SRCPAINT 0x00EE0086u
 #define SRCAND 0x008800C6u
 
+// Text, fonts and colours (GdiText.cpp)
+#define MM_TEXT 1
+#define ETO_OPAQUE 0x0002u
+#define FW_DONTCARE 0
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define ANSI_CHARSET 0
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
+#define DEFAULT_PITCH 0
+#define FF_DONTCARE 0
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWTEXT 8
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define SM_CXICON 11
+#define SM_CYICON 12
+
 // Stock objects
 #define WHITE_BRUSH 0
 #define LTGRAY_BRUSH 1
@@ -33,6 +52,18 @@ struct BITMAP
 
 class CWnd;
 class CDC;
+
+class CSize : public SIZE
+{
+public:
+    CSize() : SIZE{0, 0} {}
+    CSize(int width, int height) : SIZE{width, height} {}
+};
+
+// The system's colours (COLOR_*) from the style's palette, as RGB.
+COLORREF GetSysColor(int index);
+// SM_CXICON / SM_CYICON: 32, the size of a large icon; 0 for anything else.
+int GetSystemMetrics(int index);
 
 class CGdiObject : public CObject
 {
@@ -65,6 +96,27 @@ public:
     BOOL CreateSolidBrush(COLORREF colour);
 };
 
+// A logical font. The period's faces resolve to their metric twins (Liberation Mono for
+// "Courier New", Liberation Sans for "Arial", Liberation Serif for "Times New Roman"), so that
+// text keeps the widths the layout was made for; an unknown face is asked of the system as it is.
+// A positive height is the character cell (ascent + descent), a negative one the character
+// height, both in pixels. Default quality draws without anti-aliasing, as the period's screens.
+class CFont : public CObject
+{
+public:
+    CFont() = default;
+    ~CFont() override;
+    CFont(const CFont&) = delete;
+    CFont& operator=(const CFont&) = delete;
+    HFONT m_hFont = nullptr;
+    HFONT GetSafeHandle() const { return m_hFont; }
+    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight,
+                    BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
+                    BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
+                    LPCSTR faceName);
+    BOOL DeleteObject();
+};
+
 class CDC : public CObject
 {
 public:
@@ -94,6 +146,41 @@ public:
 
     // The pixel at (x, y), for tests and for the later drawing calls; CLR_INVALID outside.
     COLORREF GetPixel(int x, int y) const;
+
+    // Text. The background mode is always opaque: each text stands on a box of the background
+    // colour as wide as its advance and as high as the font's cell. Text is ANSI.
+    CFont* SelectObject(CFont* font);
+    COLORREF SetTextColor(COLORREF colour);
+    COLORREF GetTextColor() const { return m_textColour; }
+    COLORREF SetBkColor(COLORREF colour);
+    COLORREF GetBkColor() const { return m_backColour; }
+    // Only MM_TEXT (one logical unit is one pixel, y downwards) exists.
+    int SetMapMode(int mode);
+    BOOL TextOut(int x, int y, LPCSTR text, int count);
+    BOOL TextOut(int x, int y, const CString& text);
+    // ETO_OPAQUE fills `rect` with the background colour first; the text is then drawn as by
+    // TextOut. Character widths are the font's own (`widths` must be nullptr).
+    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count,
+                    const int* widths);
+    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, const CString& text,
+                    const int* widths);
+    CSize GetTextExtent(LPCSTR text, int count) const;
+    CSize GetTextExtent(const CString& text) const;
+
+    // Shapes: outlined with the pen (one pixel, black: the default pen is the only one) and
+    // filled with the selected brush (the white stock brush when none was selected); the right
+    // and bottom edges are outside, as in the original.
+    BOOL Rectangle(int left, int top, int right, int bottom);
+    BOOL Rectangle(LPCRECT rect);
+    // The dotted focus rectangle, drawn by inverting: a second call removes it.
+    void DrawFocusRect(LPCRECT rect);
+    // The large (32 x 32) image of the icon, with its transparency.
+    BOOL DrawIcon(int x, int y, HICON icon);
+
+private:
+    COLORREF m_textColour = 0x000000u;
+    COLORREF m_backColour = 0xFFFFFFu;
+    CFont* m_pFont = nullptr; // nullptr: the system font
 };
 #define CLR_INVALID 0xFFFFFFFFu
 

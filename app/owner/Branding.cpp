@@ -1,0 +1,304 @@
+#include "app/owner/Branding.h"
+
+#include "app/firmware/OwnerRecord.h"
+#include "app/firmware/Requests.h"
+#include "app/res/Resource.h"
+#include "app/shell/BrandingApp.h"
+
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CBranding, CPropertyPage)
+
+BEGIN_MESSAGE_MAP(CBranding, CPropertyPage)
+    ON_MESSAGE(WM_CLOSE_PREVIEW, OnClosePreview)
+    ON_BN_CLICKED(IDC_PREVIEW, OnPreview)
+    ON_EN_CHANGE(IDC_NAME, OnChangeName)
+    ON_EN_CHANGE(IDC_ADDRESS, OnChangeAddress)
+    ON_EN_CHANGE(IDC_TELEPHONE, OnChangeTelephone)
+    ON_WM_PAINT()
+    ON_CBN_SELCHANGE(IDC_COLOUR, OnSelChangeColour)
+    ON_CBN_DBLCLK(IDC_COLOUR, OnDblClkColour)
+    ON_BN_CLICKED(IDC_CHANGE_PASSWORD, OnChangePassword)
+END_MESSAGE_MAP()
+
+namespace
+{
+// List position -> the text-mode colour number stored in the firmware. The preview's colour is
+// the entry's swatch colour.
+const BYTE kAttributes[COLOUR_LIST_ENTRIES] = {15, 1, 2, 3, 4, 5, 6, 7};
+
+// The first character of `text` that the power-on screen's character set (code page 437) has no
+// form for, or 0 when every character has one.
+char FirstUnstorable(const CString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        const char ch = text.GetAt(i);
+        if (ch == '?')
+            continue;
+        char in[2] = {ch, 0}, out[2] = {0, 0};
+        CharToOemA(in, out);
+        if (out[0] == '?')
+            return ch;
+    }
+    return 0;
+}
+
+CString UnstorableMessage(char ch)
+{
+    CString message;
+    message.Format("The character \"%c\" cannot be shown on the power-on screen. Please use "
+                   "another character.",
+                   ch);
+    return message;
+}
+
+CString LoadText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+} // namespace
+
+CBranding::CBranding() : CPropertyPage(IDD_BRANDING)
+{
+    if (!IsBranded())
+        return;
+    m_pBlock = AllocRequestBlock();
+    CString record;
+    if (ReadBrandingTextPrefilled(nullptr, m_pBlock, SMIDEV_UNINITIALISED_TEXT, record))
+        m_strStoredRecord = record;
+    SplitStoredRecord();
+}
+
+CBranding::~CBranding()
+{
+    if (m_pPreview != nullptr)
+    {
+        m_pPreview->DestroyWindow();
+        delete m_pPreview;
+        m_pPreview = nullptr;
+    }
+    delete m_pMaskDC;
+    delete m_pLogoDC;
+    if (m_pPicture != nullptr && m_pPictureDC != nullptr)
+        m_pPicture->ReleaseDC(m_pPictureDC);
+    else
+        delete m_pPictureDC;
+    FreeRequestBlock(m_pBlock);
+}
+
+BOOL CBranding::IsBranded() const
+{
+    const auto* app = dynamic_cast<CBrandingApp*>(AfxGetApp());
+    return app != nullptr && app->m_bBranded == 1;
+}
+
+void CBranding::SplitStoredRecord()
+{
+    // An empty record gives the page's defaults.
+    const OwnerDetails details = SplitOwnerRecord(m_strStoredRecord);
+    m_nColour = details.colour;
+    m_strName = details.name;
+    m_strAddress = details.address;
+    m_strTelephone = details.telephone;
+}
+
+void CBranding::DoDataExchange(CDataExchange* pDX)
+{
+    const BOOL wasExchanging = m_bExchanging;
+    m_bExchanging = TRUE;
+    CPropertyPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_CHANGE_PASSWORD, m_btnChangePassword);
+    const struct
+    {
+        int id;
+        CString* value;
+    } fields[] = {{IDC_NAME, &m_strName}, {IDC_ADDRESS, &m_strAddress}, {IDC_TELEPHONE, &m_strTelephone}};
+    for (const auto& field : fields)
+    {
+        DDX_Text(pDX, field.id, *field.value);
+        DDV_MaxChars(pDX, *field.value, OWNER_FIELD_MAX);
+        // The firmware keeps the lines in the text screen's character set: a character without
+        // a form there would reach the screen as '?', so it is refused here.
+        if (pDX->m_bSaveAndValidate && !pDX->Failed())
+            if (const char ch = FirstUnstorable(*field.value))
+            {
+                MessageBox(UnstorableMessage(ch), LoadText(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
+                pDX->Fail();
+            }
+    }
+    m_bExchanging = wasExchanging;
+}
+
+BOOL CBranding::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+
+    if (!IsBranded())
+        if (CWnd* button = GetDlgItem(IDC_CHANGE_PASSWORD))
+            button->ShowWindow(SW_HIDE);
+
+    // The logo's two copies are prepared once; painting is then two block copies.
+    m_pMaskDC = new CDC;
+    m_pLogoDC = new CDC;
+    m_bmpLogoMask.LoadBitmap(IDB_LOGO_MASK);
+    m_bmpLogo.LoadBitmap(IDB_LOGO);
+    m_bmpLogoMask.GetBitmap(&m_bmMaskSize);
+    m_bmpLogo.GetBitmap(&m_bmLogoSize);
+    m_pPicture = GetDlgItem(IDC_LOGO);
+    if (m_pPicture != nullptr)
+        m_pPictureDC = m_pPicture->GetDC();
+    m_pMaskDC->CreateCompatibleDC(m_pPictureDC);
+    m_pLogoDC->CreateCompatibleDC(m_pPictureDC);
+    m_pMaskDC->SelectObject(&m_bmpLogoMask);
+    m_pLogoDC->SelectObject(&m_bmpLogo);
+
+    SetWindowText(LoadText(IDS_PAGE_TITLE));
+
+    m_cboColour.SubclassDlgItem(IDC_COLOUR, this);
+    for (int i = 0; i < COLOUR_LIST_ENTRIES; ++i)
+        m_cboColour.AddString("");
+    // White (15) has no entry of its own: the list is then left without a selection.
+    m_cboColour.SetCurSel(m_nColour);
+
+    m_bModified = FALSE;
+    return TRUE;
+}
+
+void CBranding::OnOK()
+{
+    CPropertyPage::OnOK();
+}
+
+void CBranding::OnCancel()
+{
+    ClosePreview();
+    CPropertyPage::OnCancel();
+}
+
+LRESULT CBranding::OnClosePreview(WPARAM, LPARAM)
+{
+    ClosePreview();
+    return 0;
+}
+
+void CBranding::ClosePreview()
+{
+    // A second notice for the same close finds nothing open.
+    if (m_nPreviewCount == 0 || m_pPreview == nullptr)
+        return;
+    m_pPreview->DestroyWindow();
+    delete m_pPreview;
+    m_pPreview = nullptr;
+    --m_nPreviewCount;
+    SetDlgItemText(IDC_PREVIEW, LoadText(IDS_PREVIEW_AGAIN));
+}
+
+void CBranding::OnPreview()
+{
+    if (m_nPreviewCount == 0)
+    {
+        auto* preview = new CPreviewDlg(this);
+        if (!preview->Create(IDD_PREVIEW))
+        {
+            delete preview;
+            return;
+        }
+        m_pPreview = preview;
+        OnSelChangeColour();
+        m_nPreviewCount = 1;
+    }
+    m_pPreview->SetOwnerDetails(m_strName, m_strAddress, m_strTelephone, m_wRed, m_wGreen, m_wBlue);
+    SetDlgItemText(IDC_PREVIEW, LoadText(IDS_UPDATE_PREVIEW));
+    m_pPreview->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void CBranding::FieldChanged(int id, const CString& kept)
+{
+    if (m_bExchanging)
+        return;
+    // A typed or pasted character that the power-on screen cannot show is refused at once: the
+    // field gets its last text back, and the owner is told why.
+    CString text;
+    GetDlgItemText(id, text);
+    if (const char ch = FirstUnstorable(text))
+    {
+        const CString previous = kept;
+        SetDlgItemText(id, previous);
+        MessageBox(UnstorableMessage(ch), LoadText(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
+        if (CWnd* field = GetDlgItem(id))
+            field->SetFocus();
+        return;
+    }
+    UpdateData(TRUE);
+    m_bModified = TRUE;
+}
+
+void CBranding::OnChangeName()
+{
+    FieldChanged(IDC_NAME, m_strName);
+}
+
+void CBranding::OnChangeAddress()
+{
+    FieldChanged(IDC_ADDRESS, m_strAddress);
+}
+
+void CBranding::OnChangeTelephone()
+{
+    FieldChanged(IDC_TELEPHONE, m_strTelephone);
+}
+
+void CBranding::OnPaint()
+{
+    CPaintDC dc(this);
+    if (m_pPicture == nullptr || m_pPictureDC == nullptr)
+        return;
+    // The picture control repaints its own background first; the logo then stands on it.
+    m_pPicture->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    m_pPictureDC->BitBlt(0, 0, m_bmMaskSize.bmWidth, m_bmMaskSize.bmHeight, m_pMaskDC, 0, 0, SRCAND);
+    m_pPictureDC->BitBlt(0, 0, m_bmLogoSize.bmWidth, m_bmLogoSize.bmHeight, m_pLogoDC, 0, 0, SRCPAINT);
+}
+
+void CBranding::OnSelChangeColour()
+{
+    const int position = m_cboColour.GetCurSel();
+    m_bModified = TRUE;
+    // No selection, or a position outside the list, is White.
+    const int entry = position >= 0 && position < COLOUR_LIST_ENTRIES ? position : 0;
+    const COLORREF colour = CColourCombo::SwatchColour(entry);
+    m_nColour = kAttributes[entry];
+    m_wRed = GetRValue(colour);
+    m_wGreen = GetGValue(colour);
+    m_wBlue = GetBValue(colour);
+}
+
+void CBranding::OnDblClkColour() {}
+
+void CBranding::OnChangePassword()
+{
+    ClosePreview();
+    m_bPasswordChanged = TRUE;
+    if (m_dlgPasswordPrompt.DoModal() != IDOK)
+        return;
+    m_dlgNewPassword.m_strOldPassword = m_dlgPasswordPrompt.m_strPassword;
+    // After a successful change the sheet stays open with the page as it was: the new password
+    // is already in the firmware, and the owner may still commit or cancel the details.
+    m_dlgNewPassword.DoModal();
+}
+
+void CBranding::RestoreDetails()
+{
+    SplitStoredRecord();
+    // Each text raises the field's change notification, which marks the page modified and
+    // saves all three controls into the members: the stored lines are therefore set from
+    // copies, or the first notice would overwrite the other two with the controls' old text.
+    const CString name = m_strName, address = m_strAddress, telephone = m_strTelephone;
+    SetDlgItemText(IDC_NAME, name);
+    SetDlgItemText(IDC_ADDRESS, address);
+    SetDlgItemText(IDC_TELEPHONE, telephone);
+    m_cboColour.SetCurSel(m_nColour);
+    UpdateData(TRUE);
+}
