@@ -56,8 +56,5 @@ protected:
 
 private:
     friend class CPropertySheet;
-    friend struct DialogRuntime;
-    bool m_modalRunning = false;
     bool m_endRequested = false;
-    void* m_modalLoop = nullptr; // the nested event loop of the current modal run
 };

@@ -45,7 +45,10 @@ public:                                                                         
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                             \
     const CRuntimeClass class_name::class##class_name = {#class_name,                              \
                                                          RUNTIME_CLASS(base_class_name)};          \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+    const CRuntimeClass* class_name::GetRuntimeClass() const                                       \
+    {                                                                                              \
+        return RUNTIME_CLASS(class_name);                                                          \
+    }
 
 class CObject
 {
@@ -77,7 +80,10 @@ protected:                                                                      
     const AFX_MSGMAP* GetMessageMap() const override;
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }              \
+    const AFX_MSGMAP* theClass::GetMessageMap() const                                              \
+    {                                                                                              \
+        return GetThisMessageMap();                                                                \
+    }                                                                                              \
     const AFX_MSGMAP* theClass::GetThisMessageMap()                                                \
     {                                                                                              \
         using ThisClass [[maybe_unused]] = theClass;                                               \
@@ -85,7 +91,9 @@ protected:                                                                      
         static const AFX_MSGMAP_ENTRY messageEntries[] = {
 
 #define END_MESSAGE_MAP()                                                                          \
-    {0, 0, 0, 0, nullptr}                                                                          \
+    {                                                                                              \
+        0, 0, 0, 0, nullptr                                                                        \
+    }                                                                                              \
     }                                                                                              \
     ;                                                                                              \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &messageEntries[0]};   \
@@ -96,7 +104,8 @@ protected:                                                                      
     {static_cast<UINT>(message), static_cast<UINT>(code), static_cast<UINT>(id),                   \
      static_cast<UINT>(id),                                                                        \
      [](CCmdTarget* target_, [[maybe_unused]] WPARAM wParam_,                                      \
-        [[maybe_unused]] LPARAM lParam_) -> LRESULT {                                              \
+        [[maybe_unused]] LPARAM lParam_) -> LRESULT                                                \
+     {                                                                                             \
          [[maybe_unused]] ThisClass* self_ = static_cast<ThisClass*>(target_);                     \
          body                                                                                      \
      }},
@@ -128,11 +137,11 @@ protected:                                                                      
                   self_->OnChar(static_cast<UINT>(wParam_), LOWORD(lParam_), HIWORD(lParam_));     \
                   return 0;)
 #define ON_WM_QUERYDRAGICON()                                                                      \
-    KVL_MSG_ENTRY(WM_QUERYDRAGICON, 0, 0, return reinterpret_cast<LRESULT>(self_->OnQueryDragIcon());)
+    KVL_MSG_ENTRY(WM_QUERYDRAGICON, 0, 0,                                                          \
+                  return reinterpret_cast<LRESULT>(self_->OnQueryDragIcon());)
 #define ON_WM_HELPINFO()                                                                           \
-    KVL_MSG_ENTRY(WM_HELP, 0, 0,                                                                   \
-                  return self_->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam_));)
+    KVL_MSG_ENTRY(WM_HELP, 0, 0, return self_->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam_));)
 #define ON_WM_SETFOCUS()                                                                           \
     KVL_MSG_ENTRY(WM_SETFOCUS, 0, 0,                                                               \
-                  self_->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam_)));          \
+                  self_->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam_)));            \
                   return 0;)

@@ -13,7 +13,7 @@ struct PROPSHEETPAGE
 {
     DWORD dwSize;
     DWORD dwFlags;
-    LPCSTR pszTemplate;           // MAKEINTRESOURCE(template id): the template the page is built from
+    LPCSTR pszTemplate; // MAKEINTRESOURCE(template id): the template the page is built from
     platform::OwnedText pszTitle; // the tab caption with PSP_USETITLE (the layer keeps a copy)
 };
 

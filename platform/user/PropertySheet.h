@@ -54,10 +54,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend struct SheetRuntime;
     std::vector<CPropertyPage*> m_pages;
     int m_nModalResult = -1;
-    bool m_modalRunning = false;
     bool m_endRequested = false;
-    void* m_modalLoop = nullptr;
+    int m_nActivePage = 0;
+    BOOL ApplyPages();
 };

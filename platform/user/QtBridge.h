@@ -19,4 +19,8 @@ HWND WindowOf(const QWidget* widget);
 // message in `error` when the window does not exist or the file cannot be written.
 bool RenderWindowToPng(CWnd* wnd, const std::string& path, std::string* error = nullptr);
 bool RenderWindowToPng(HWND hwnd, const std::string& path, std::string* error = nullptr);
+// Ends a window's run at once, whatever its handlers would do (a test that meets a window it did
+// not expect): a dialog or sheet with `result`, a message box as if OK were pressed, a modeless
+// window is destroyed. False when the window does not exist.
+bool EndWindowForTest(HWND hwnd, int result);
 } // namespace platform

@@ -14,3 +14,12 @@ HICON LoadIconResource(UINT id);
 std::string BitmapResourcePath(UINT id);
 std::string IconResourcePath(UINT id);
 } // namespace platform
+
+class QIcon;
+class QPixmap;
+namespace platform
+{
+// The Qt side of an icon handle (an empty icon for nullptr).
+QIcon IconOfHandle(HICON icon);
+QPixmap IconPixmap(HICON icon, int size);
+} // namespace platform

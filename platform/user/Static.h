@@ -13,4 +13,7 @@ public:
     HICON GetIcon() const;
     HBITMAP SetBitmap(HBITMAP bitmap);
     HBITMAP GetBitmap() const;
+
+private:
+    HBITMAP m_bitmap = nullptr; // the program keeps the bitmap alive while it is shown
 };

@@ -114,3 +114,8 @@ protected:
     // its owner, then to the application object.
     virtual BOOL RouteCommand(UINT id, UINT code, WPARAM wParam, LPARAM lParam);
 };
+
+// The same for a window handle.
+BOOL IsWindow(HWND hwnd);
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,56 @@
+// Inside the layer: what GDI handles stand for. A device context draws into one image: the
+// bitmap selected into a memory context, a window's off-screen surface, or an image the layer
+// lends it (an owner-drawn entry).
+#pragma once
+
+#include "platform/user/Gdi.h"
+
+#include <QColor>
+#include <QImage>
+
+struct HGDIOBJ__
+{
+    enum class Kind
+    {
+        Bitmap,
+        Brush
+    } kind;
+    QImage image;  // bitmaps
+    QColor colour; // brushes
+    bool stock = false;
+};
+
+struct HDC__
+{
+    CDC* owner = nullptr;
+    QImage* target = nullptr; // where drawing goes
+    HWND window = nullptr;    // a window's context: its surface, shown on the next paint
+    CBitmap* selectedBitmap = nullptr;
+    CBrush* selectedBrush = nullptr;
+    CBitmap defaultBitmap; // what a memory context holds before a bitmap is selected
+};
+
+namespace platform
+{
+// A device context over an image the caller owns, for as long as this object lives.
+class ImageDC
+{
+public:
+    explicit ImageDC(QImage& image);
+    ~ImageDC();
+    HDC Handle() const { return dc_->m_hDC; }
+    CDC* Dc() const { return dc_; }
+
+private:
+    CDC* dc_;
+};
+
+// A window's surface: created at the widget's size (kept when the size is unchanged), starting
+// from the widget's background.
+QImage* WindowSurface(HWND hwnd);
+// The window shows its surface again (after drawing through its context).
+void SurfaceChanged(HWND hwnd);
+// Device contexts of a window handed out by GetDC and not yet released.
+void ReleaseWindowDCs(HWND hwnd);
+HDC AttachWindowDC(CDC* dc, HWND hwnd);
+} // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/user/ResourceLoad.h"
+
+#include "platform/user/WinApp.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+#include <map>
+#include <memory>
+
+struct HICON__
+{
+    QIcon icon;
+};
+
+namespace platform
+{
+std::string BitmapResourcePath(UINT id)
+{
+    return ":/res/bitmap/" + std::to_string(id) + ".bmp";
+}
+
+std::string IconResourcePath(UINT id)
+{
+    return ":/res/icon/" + std::to_string(id) + ".ico";
+}
+
+HICON LoadIconResource(UINT id)
+{
+    static std::map<UINT, std::unique_ptr<HICON__>> icons;
+    auto found = icons.find(id);
+    if (found != icons.end())
+        return found->second.get();
+    QIcon icon(QString::fromStdString(IconResourcePath(id)));
+    if (icon.availableSizes().isEmpty())
+        return nullptr;
+    auto record = std::make_unique<HICON__>();
+    record->icon = icon;
+    return (icons[id] = std::move(record)).get();
+}
+
+QIcon IconOfHandle(HICON icon)
+{
+    return icon != nullptr ? icon->icon : QIcon();
+}
+
+QPixmap IconPixmap(HICON icon, int size)
+{
+    return icon != nullptr ? icon->icon.pixmap(size, size) : QPixmap();
+}
+} // namespace platform
+
+HICON CWinApp::LoadIcon(UINT id) const
+{
+    return platform::LoadIconResource(id);
+}

@@ -1,0 +1,146 @@
+// Edit controls: change notifications also for the program's own changes, the Windows-1252
+// filter on typed characters, the ALT flag of WM_CHAR, the text limit, and a subclassed edit's
+// own WM_CHAR handler.
+#include "platform/user/Afx.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/Scenario.h"
+#include "tests/user/TestTemplates.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using kvltest::DialogWindow;
+using kvltest::Window;
+
+// Refuses characters typed with ALT held, as the program's password field does.
+class FilteringEdit : public CEdit
+{
+public:
+    std::vector<UINT> flagsSeen;
+
+protected:
+    afx_msg void OnChar(UINT ch, UINT repeat, UINT flags)
+    {
+        flagsSeen.push_back(flags);
+        if (flags & KF_ALTDOWN)
+        {
+            Beep(0, 0);
+            return;
+        }
+        CEdit::OnChar(ch, repeat, flags);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(FilteringEdit, CEdit)
+ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+class FormDlg : public CDialog
+{
+public:
+    FormDlg() : CDialog(kvltest::kFormDialog) {}
+    FilteringEdit m_edit;
+    int changes = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, 1001, m_edit); }
+    afx_msg void OnNameChange() { ++changes; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(FormDlg, CDialog)
+ON_EN_CHANGE(1000, OnNameChange)
+END_MESSAGE_MAP()
+
+TEST(Edit, ProgrammaticTextChangesNotifyLikeTypedOnes)
+{
+    kvltest::RegisterTestTemplates();
+    kvltest::Scenario scenario;
+    FormDlg dialog;
+    scenario.Expect(DialogWindow(kvltest::kFormDialog),
+                    [&](Window& w)
+                    {
+                        dialog.changes = 0;
+                        w.SetText(1000, "Alice");
+                        EXPECT_EQ(dialog.changes, 1);
+                        w.SetText(1000, "Alice"); // the same text again still counts as a change
+                        EXPECT_EQ(dialog.changes, 2);
+                        w.Type(1000, "x");
+                        EXPECT_EQ(dialog.changes, 3);
+                        EXPECT_EQ(w.Text(1000), "Alicex");
+                        w.Press(kvltest::Key::Escape);
+                    });
+    dialog.DoModal();
+}
+
+TEST(Edit, TypedCharacterWithoutAnAnsiCodeIsRefusedWithABeep)
+{
+    kvltest::RegisterTestTemplates();
+    kvltest::Scenario scenario;
+    CDialog dialog(kvltest::kFormDialog);
+    scenario.Expect(DialogWindow(kvltest::kFormDialog),
+                    [&](Window& w)
+                    {
+                        const unsigned beeps = platform::BeepCount();
+                        w.Type(1000, "a\xE2\x82\xAC"
+                                     "b\xE2\x88\x9A"
+                                     "c"); // a € b √ c: € is 0x80, √ has no code
+                        EXPECT_EQ(w.Text(1000), "a\x80"
+                                                "bc");
+                        EXPECT_EQ(platform::BeepCount(), beeps + 1);
+                        w.Press(kvltest::Key::Escape);
+                    });
+    dialog.DoModal();
+}
+
+TEST(Edit, SubclassedEditSeesTheAltFlagAndItsDefaultInsertsTheRest)
+{
+    kvltest::RegisterTestTemplates();
+    kvltest::Scenario scenario;
+    FormDlg dialog;
+    scenario.Expect(DialogWindow(kvltest::kFormDialog),
+                    [&](Window& w)
+                    {
+                        const unsigned beeps = platform::BeepCount();
+                        w.Type(1001, "ab");
+                        // AltGr arrives as Ctrl+Alt, as on the original system: the ALT flag is
+                        // set.
+                        w.Type(1001, "@", Qt::ControlModifier | Qt::AltModifier);
+                        w.Press(kvltest::Key::Backspace);
+                        w.Type(1001, "c");
+                        EXPECT_EQ(w.Text(1001), "ac");
+                        EXPECT_EQ(platform::BeepCount(), beeps + 1);
+                        w.Press(kvltest::Key::Escape);
+                    });
+    dialog.DoModal();
+    ASSERT_EQ(dialog.m_edit.flagsSeen.size(), 5u);
+    EXPECT_EQ(dialog.m_edit.flagsSeen[2] & KF_ALTDOWN, KF_ALTDOWN);
+    EXPECT_EQ(dialog.m_edit.flagsSeen[3] & KF_ALTDOWN, 0u); // Backspace
+    EXPECT_EQ(dialog.m_edit.flagsSeen[0] & KF_ALTDOWN, 0u);
+}
+
+TEST(Edit, TextLimitRefusesFurtherCharactersWithABeep)
+{
+    kvltest::RegisterTestTemplates();
+    kvltest::Scenario scenario;
+    CDialog dialog(kvltest::kFormDialog);
+    scenario.Expect(DialogWindow(kvltest::kFormDialog),
+                    [&](Window& w)
+                    {
+                        auto* edit = static_cast<CEdit*>(dialog.GetDlgItem(1000));
+                        edit->LimitText(3);
+                        EXPECT_EQ(edit->GetLimitText(), 3u);
+                        const unsigned beeps = platform::BeepCount();
+                        w.Type(1000, "abcd");
+                        EXPECT_EQ(w.Text(1000), "abc");
+                        EXPECT_EQ(platform::BeepCount(), beeps + 1);
+                        edit->SetSel(0, -1);
+                        edit->ReplaceSel("xy");
+                        EXPECT_EQ(w.Text(1000), "xy");
+                        w.Press(kvltest::Key::Escape);
+                    });
+    dialog.DoModal();
+}
+} // namespace

@@ -1,0 +1,108 @@
+#include "tests/user/TestTemplates.h"
+
+#include "platform/user/UserTypes.h"
+
+namespace kvltest
+{
+void RegisterTestTemplates()
+{
+    static const bool once = []
+    {
+        using platform::DialogItem;
+        using platform::DialogTemplate;
+        const DWORD popup = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+        platform::RegisterDialogTemplate(DialogTemplate{
+            kFormDialog,
+            0,
+            0,
+            200,
+            120,
+            popup,
+            0,
+            "Form",
+            "MS Sans Serif",
+            8,
+            {
+                DialogItem{"STATIC", IDC_STATIC, "&Name", 7, 9, 40, 8, SS_LEFT},
+                DialogItem{"EDIT", 1000, "", 50, 7, 100, 14,
+                           ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+                DialogItem{"EDIT", 1001, "", 50, 25, 100, 14,
+                           ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+                DialogItem{"BUTTON", 1027, "&first", 7, 45, 80, 10,
+                           BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
+                DialogItem{"BUTTON", 1028, "&second", 7, 57, 80, 10, BS_AUTORADIOBUTTON},
+                DialogItem{"BUTTON", 1029, "&third", 7, 69, 80, 10, BS_AUTORADIOBUTTON},
+                DialogItem{"BUTTON", 1030, "&check", 100, 45, 80, 10,
+                           BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP},
+                DialogItem{"BUTTON", IDOK, "OK", 40, 100, 50, 14,
+                           BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+                DialogItem{"BUTTON", IDCANCEL, "Cancel", 110, 100, 50, 14,
+                           BS_PUSHBUTTON | WS_TABSTOP},
+            }});
+        platform::RegisterDialogTemplate(DialogTemplate{
+            kNestedDialog,
+            0,
+            0,
+            150,
+            60,
+            popup | WS_SYSMENU,
+            0,
+            "Outer",
+            "MS Sans Serif",
+            8,
+            {
+                DialogItem{"BUTTON", 1015, "&Open...", 7, 7, 60, 14, BS_PUSHBUTTON | WS_TABSTOP},
+                DialogItem{"BUTTON", IDOK, "OK", 7, 40, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+                DialogItem{"BUTTON", IDCANCEL, "Cancel", 80, 40, 50, 14,
+                           BS_PUSHBUTTON | WS_TABSTOP},
+            }});
+        platform::RegisterDialogTemplate(DialogTemplate{
+            kSimpleDialog,
+            0,
+            0,
+            100,
+            40,
+            popup | WS_SYSMENU,
+            0,
+            "Inner",
+            "MS Sans Serif",
+            8,
+            {
+                DialogItem{"BUTTON", IDOK, "OK", 25, 20, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+            }});
+        platform::RegisterDialogTemplate(DialogTemplate{
+            kPageTemplate,
+            0,
+            0,
+            180,
+            80,
+            WS_CHILD | WS_CAPTION | DS_SETFONT,
+            0,
+            "Page",
+            "MS Sans Serif",
+            8,
+            {
+                DialogItem{"EDIT", 1000, "", 10, 10, 100, 14,
+                           ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+                DialogItem{"COMBOBOX", 1010, "", 10, 30, 69, 56,
+                           CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | WS_VSCROLL | WS_TABSTOP},
+            }});
+        platform::RegisterDialogTemplate(
+            DialogTemplate{kNoDefaultDialog,
+                           0,
+                           0,
+                           100,
+                           40,
+                           popup,
+                           0,
+                           "Plain",
+                           "MS Sans Serif",
+                           8,
+                           {
+                               DialogItem{"EDIT", 1000, "", 7, 7, 80, 14, WS_BORDER | WS_TABSTOP},
+                           }});
+        return true;
+    }();
+    (void)once;
+}
+} // namespace kvltest

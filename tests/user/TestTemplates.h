@@ -1,0 +1,18 @@
+// Dialog templates of the layer's tests (ids from 9000 on, so they never meet the program's).
+#pragma once
+
+#include "platform/user/DialogTemplate.h"
+
+namespace kvltest
+{
+enum : UINT
+{
+    kFormDialog = 9001,   // two edits, radio group, check box, OK/Cancel
+    kNestedDialog = 9002, // a button that opens kSimpleDialog
+    kSimpleDialog = 9003, // one OK button, close box
+    kPageTemplate = 9004, // a property page
+    kNoDefaultDialog = 9005
+};
+// Registers the templates above (once).
+void RegisterTestTemplates();
+} // namespace kvltest
