@@ -106,12 +106,7 @@ void CDialog::EndDialog(int result)
 {
     m_nModalResult = result;
     m_endRequested = true;
-    HWND__* record = platform::Record(m_hWnd);
-    if (record == nullptr)
-        return;
-    if (record->widget)
-        record->widget->hide();
-    platform::EndModal(m_hWnd);
+    platform::HideAndEndModal(m_hWnd);
 }
 
 BOOL CDialog::OnInitDialog()

@@ -61,6 +61,16 @@ bool EndModal(HWND hwnd)
     return false;
 }
 
+void HideAndEndModal(HWND hwnd)
+{
+    HWND__* record = Record(hwnd);
+    if (record == nullptr)
+        return;
+    if (record->widget)
+        record->widget->hide();
+    EndModal(hwnd);
+}
+
 bool InModalRun(HWND hwnd)
 {
     return std::any_of(Runs().begin(), Runs().end(),

@@ -13,6 +13,8 @@ void RunModalLoop(HWND hwnd, WindowKind kind, const std::string& text, UINT type
 // Ends the window's modal run (the loop returns once control is back in it). False when the
 // window is not in a modal run.
 bool EndModal(HWND hwnd);
+// Hides the window at once and ends its modal run, if it is in one (EndDialog).
+void HideAndEndModal(HWND hwnd);
 bool InModalRun(HWND hwnd);
 // The innermost window in a modal run, or nullptr.
 HWND ActiveModalWindow();
