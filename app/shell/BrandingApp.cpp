@@ -7,7 +7,7 @@
 #include "platform/user/WindowDirectory.h"
 
 BEGIN_MESSAGE_MAP(CBrandingApp, CWinApp)
-    ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 namespace

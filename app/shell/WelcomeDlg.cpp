@@ -4,7 +4,7 @@
 #include "app/shell/ReminderDlg.h"
 
 BEGIN_MESSAGE_MAP(CWelcomeDlg, CDialog)
-    ON_BN_CLICKED(IDC_BRAND_LATER, OnBrandLater)
+ON_BN_CLICKED(IDC_BRAND_LATER, OnBrandLater)
 END_MESSAGE_MAP()
 
 CWelcomeDlg::CWelcomeDlg(CWnd* parent) : CDialog(IDD_WELCOME, parent) {}

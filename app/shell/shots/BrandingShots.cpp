@@ -96,24 +96,28 @@ std::vector<Shot> Shots()
 {
     return {
         {"welcome",
-         [] {
+         []
+         {
              CWelcomeDlg dialog(nullptr);
              dialog.DoModal();
          }},
         {"reminder",
-         [] {
+         []
+         {
              CReminderDlg dialog(nullptr);
              dialog.DoModal();
          }},
         {"progress",
-         [] {
+         []
+         {
              CProgressDlg dialog(nullptr);
              if (dialog.Create())
                  Capture(dialog.m_hWnd);
              dialog.DestroyWindow();
          }},
         {"sheet",
-         [] {
+         []
+         {
              CString title;
              title.LoadString(IDS_SHEET_TITLE);
              CMySheet sheet(title, nullptr, 0);
@@ -144,13 +148,15 @@ int main(int argc, char** argv)
     appName.LoadString(IDS_APP_NAME);
     app.m_pszAppName = static_cast<const char*>(appName);
 
-    platform::SetWindowShownObserver([](const platform::ShownWindow& window) {
-        if (!window.modal)
-            return;
-        if (!g_captured && !Capture(window.hwnd))
-            ++g_failures;
-        CloseModal(window);
-    });
+    platform::SetWindowShownObserver(
+        [](const platform::ShownWindow& window)
+        {
+            if (!window.modal)
+                return;
+            if (!g_captured && !Capture(window.hwnd))
+                ++g_failures;
+            CloseModal(window);
+        });
 
     int made = 0;
     for (const Shot& shot : Shots())

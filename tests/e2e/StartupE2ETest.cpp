@@ -1,0 +1,73 @@
+// The built program on a real X server, driven with real keyboard input: the first start in a
+// profile shows nothing and records itself; the second greets the owner; Brand Later and OK in
+// the reminder end the program without the sheet.
+#include "tests/e2e/XServer.h"
+#include "tests/shell/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+class OnXServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xdotool"})
+            if (!e2e::Installed(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+        server = std::make_unique<e2e::XServer>();
+        ASSERT_FALSE(server->Display().empty()) << server->Error();
+    }
+
+    std::string Display() const { return server->Display(); }
+    std::vector<std::string> XSettings() const
+    {
+        return {"DISPLAY=" + Display(), "QT_QPA_PLATFORM=xcb"};
+    }
+    // A key as a person presses it, to the window that has the input focus.
+    void Key(const std::string& window, const std::string& key)
+    {
+        const e2e::Result focus = e2e::Run(Display(), "xdotool windowfocus --sync " + window);
+        ASSERT_EQ(focus.status, 0) << focus.output;
+        const e2e::Result pressed = e2e::Run(Display(), "xdotool key " + key);
+        ASSERT_EQ(pressed.status, 0) << pressed.output;
+    }
+
+    std::unique_ptr<e2e::XServer> server;
+};
+
+TEST_F(OnXServer, FirstStartSilentSecondGreetsBrandLaterEnds)
+{
+    shelltest::Machine("init --force");
+    shelltest::SetFirstBoot(std::nullopt);
+
+    {
+        shelltest::Process first(KVL_BRANDING_PROGRAM, XSettings());
+        ASSERT_TRUE(first.Started());
+        ASSERT_TRUE(first.Ended(30s)) << "the first start waits for something";
+        EXPECT_EQ(first.ExitCode(), 0);
+    }
+    EXPECT_EQ(shelltest::FirstBoot(), 1);
+    EXPECT_EQ(e2e::WaitForWindow(Display(), "Registration Document", 0ms), "");
+
+    shelltest::Process second(KVL_BRANDING_PROGRAM, XSettings());
+    ASSERT_TRUE(second.Started());
+    const std::string welcome = e2e::WaitForWindow(Display(), "Registration Document", 30s);
+    ASSERT_NE(welcome, "") << "the welcome dialog did not show";
+    Key(welcome, "alt+l"); // Brand &Later...
+
+    const std::string reminder = e2e::WaitForWindow(Display(), "Information", 30s);
+    ASSERT_NE(reminder, "") << "the reminder did not show";
+    Key(reminder, "Return"); // OK, the default button
+
+    ASSERT_TRUE(second.Ended(30s)) << "the program did not end after the reminder";
+    EXPECT_EQ(second.ExitCode(), 0);
+    EXPECT_EQ(e2e::WaitForWindow(Display(), "Korvel Markwise", 0ms), "") << "no sheet";
+    EXPECT_EQ(shelltest::FirstBoot(), 1);
+}
+} // namespace

@@ -1,0 +1,133 @@
+#include "tests/e2e/XServer.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e
+{
+using namespace std::chrono_literals;
+
+namespace
+{
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+bool Installed(const std::string& program)
+{
+    return std::system(("command -v " + Quote(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+XServer::XServer()
+{
+    char pattern[] = "/tmp/kvl-e2e-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+    {
+        error_ = "no temporary folder";
+        return;
+    }
+    folder_ = pattern;
+    const std::string displayFile = folder_ + "/display";
+    // The script runs the command on the new server and stops the server when it ends; the
+    // command only reports the display and waits to be stopped.
+    const std::string command = "echo \"$DISPLAY\" > " + Quote(displayFile) + "; exec sleep 3600";
+    const std::string script = std::string(KVL_SOURCE_DIR) + "/scripts/xvfb-run-test";
+    const char* argv[] = {script.c_str(), "/bin/sh", "-c", command.c_str(), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A process group of its own, so that stopping it reaches the script, the server and sleep.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, script.c_str(), nullptr, &attributes,
+                                   const_cast<char* const*>(argv), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0)
+    {
+        error_ = "cannot start " + script;
+        return;
+    }
+    group_ = pid;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        std::ifstream in(displayFile);
+        std::string display;
+        if (in >> display && !display.empty())
+        {
+            display_ = display;
+            return;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+        {
+            group_ = -1;
+            error_ = "the X server did not start";
+            return;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    error_ = "the X server gave no display within 20 seconds";
+}
+
+XServer::~XServer()
+{
+    if (group_ > 0)
+    {
+        kill(-group_, SIGTERM);
+        waitpid(group_, nullptr, 0);
+    }
+    if (!folder_.empty())
+        std::filesystem::remove_all(folder_);
+}
+
+Result Run(const std::string& display, const std::string& command)
+{
+    const std::string full = "DISPLAY=" + Quote(display) + " " + command;
+    Result result{-1, {}};
+    FILE* pipe = popen(full.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char chunk[512];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        result.output.append(chunk, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string WaitForWindow(const std::string& display, const std::string& title,
+                          std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do
+    {
+        const Result found = Run(display, "xdotool search --onlyvisible --name " +
+                                              Quote("^" + title + "$") + " 2>/dev/null");
+        std::istringstream ids(found.output);
+        std::string id;
+        if (ids >> id)
+            return id;
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return {};
+}
+
+} // namespace e2e

@@ -1,0 +1,45 @@
+// A fresh X server for one end-to-end test (scripts/xvfb-run-test), and the X tools the tests
+// drive it with: real keyboard input through xdotool, screenshots through scripts/screenshot-x.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace e2e
+{
+// Whether a program is on PATH.
+bool Installed(const std::string& program);
+
+class XServer
+{
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // ":N", or "" when the server did not start (with why in Error()).
+    const std::string& Display() const { return display_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    pid_t group_ = -1;
+    std::string display_;
+    std::string error_;
+    std::string folder_;
+};
+
+// Runs a command with DISPLAY set (through /bin/sh); its exit status and its standard output.
+struct Result
+{
+    int status;
+    std::string output;
+};
+Result Run(const std::string& display, const std::string& command);
+
+// The X window id of the visible window titled exactly `title`, waiting up to `limit`; "" when
+// none showed.
+std::string WaitForWindow(const std::string& display, const std::string& title,
+                          std::chrono::milliseconds limit);
+
+} // namespace e2e

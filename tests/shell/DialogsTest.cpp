@@ -1,0 +1,312 @@
+// The welcome, reminder and progress dialogs, driven as the owner drives them.
+#include "app/res/Resource.h"
+#include "app/shell/ProgressDlg.h"
+#include "app/shell/ReminderDlg.h"
+#include "app/shell/WelcomeDlg.h"
+#include "platform/user/DialogUnits.h"
+#include "platform/user/QtBridge.h"
+#include "tests/support/Scenario.h"
+#include "tests/support/TestApplication.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+using kvltest::Key;
+using kvltest::Window;
+
+// What the owner does in the reminder, once Brand Later opened it.
+enum class ReminderAnswer
+{
+    None, // Brand Later is not pressed
+    Ok,
+    Enter,
+    Escape,
+    CloseBox
+};
+
+struct WelcomeCase
+{
+    const char* name;
+    std::function<void(Window&)> inWelcome; // after Brand Later, when one was pressed
+    ReminderAnswer reminder;
+    int result; // of the welcome dialog
+};
+
+void Answer(Window& reminder, ReminderAnswer answer)
+{
+    EXPECT_EQ(reminder.Caption(), "Information");
+    switch (answer)
+    {
+    case ReminderAnswer::Ok:
+        reminder.Click(IDOK);
+        break;
+    case ReminderAnswer::Enter:
+        reminder.Press(Key::Enter);
+        break;
+    case ReminderAnswer::Escape:
+        reminder.Press(Key::Escape);
+        break;
+    case ReminderAnswer::CloseBox:
+        reminder.Close();
+        break;
+    case ReminderAnswer::None:
+        break;
+    }
+}
+
+class WelcomePaths : public ::testing::TestWithParam<WelcomeCase>
+{
+protected:
+    void SetUp() override { kvltest::TestApplication(); }
+};
+
+TEST_P(WelcomePaths, EndAsTheOwnerChose)
+{
+    const WelcomeCase& c = GetParam();
+    kvltest::Scenario scenario;
+    scenario.Expect(kvltest::DialogWindow(IDD_WELCOME),
+                    [&c](Window& w)
+                    {
+                        EXPECT_EQ(w.Caption(), "Registration Document");
+                        EXPECT_EQ(platform::WidgetOf(w.Handle())->focusWidget(), w.Control(IDOK))
+                            << "Brand Now has the focus";
+                        if (c.reminder != ReminderAnswer::None)
+                        {
+                            w.Click(IDC_BRAND_LATER);
+                            const bool acknowledged = c.reminder == ReminderAnswer::Ok ||
+                                                      c.reminder == ReminderAnswer::Enter;
+                            EXPECT_EQ(w.StillOpen(), !acknowledged);
+                            if (acknowledged)
+                                return;
+                        }
+                        c.inWelcome(w);
+                    });
+    if (c.reminder != ReminderAnswer::None)
+        scenario.Expect(kvltest::DialogWindow(IDD_REMINDER),
+                        [&c](Window& w) { Answer(w, c.reminder); });
+
+    CWelcomeDlg welcome(nullptr);
+    EXPECT_EQ(welcome.DoModal(), c.result);
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+}
+
+void BrandNow(Window& w)
+{
+    w.Click(IDOK);
+}
+void PressEnter(Window& w)
+{
+    w.Press(Key::Enter);
+}
+void PressEscape(Window& w)
+{
+    w.Press(Key::Escape);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WelcomePaths,
+    ::testing::Values(
+        WelcomeCase{"BrandNow", BrandNow, ReminderAnswer::None, IDOK},
+        WelcomeCase{"EnterIsBrandNow", PressEnter, ReminderAnswer::None, IDOK},
+        WelcomeCase{"EscapeEndsWithoutReminder", PressEscape, ReminderAnswer::None, IDCANCEL},
+        WelcomeCase{"BrandLaterThenOk", BrandNow, ReminderAnswer::Ok, IDCANCEL},
+        WelcomeCase{"BrandLaterThenEnter", BrandNow, ReminderAnswer::Enter, IDCANCEL},
+        WelcomeCase{"BrandLaterThenEscapeGoesBack", BrandNow, ReminderAnswer::Escape, IDOK},
+        WelcomeCase{"BrandLaterThenCloseBoxGoesBack", BrandNow, ReminderAnswer::CloseBox, IDOK},
+        WelcomeCase{"BackFromReminderThenEscape", PressEscape, ReminderAnswer::Escape, IDCANCEL}),
+    [](const ::testing::TestParamInfo<WelcomeCase>& info) { return std::string(info.param.name); });
+
+// The reminder may be shown any number of times while the welcome dialog is open.
+TEST(Welcome, ReminderAgainAndAgain)
+{
+    kvltest::TestApplication();
+    kvltest::Scenario scenario;
+    scenario.Expect(kvltest::DialogWindow(IDD_WELCOME),
+                    [](Window& w)
+                    {
+                        w.Click(IDC_BRAND_LATER);
+                        w.Click(IDC_BRAND_LATER);
+                        w.Click(IDC_BRAND_LATER);
+                    });
+    scenario.Expect(kvltest::DialogWindow(IDD_REMINDER), [](Window& w) { w.Press(Key::Escape); });
+    scenario.Expect(kvltest::DialogWindow(IDD_REMINDER), [](Window& w) { w.Close(); });
+    scenario.Expect(kvltest::DialogWindow(IDD_REMINDER), [](Window& w) { w.Click(IDOK); });
+    CWelcomeDlg welcome(nullptr);
+    EXPECT_EQ(welcome.DoModal(), IDCANCEL);
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+}
+
+// The welcome dialog is answered with its buttons only; the reminder has a close box.
+TEST(Welcome, NoCloseBox)
+{
+    kvltest::TestApplication();
+    Qt::WindowFlags welcomeFlags;
+    Qt::WindowFlags reminderFlags;
+    kvltest::Scenario scenario;
+    scenario.Expect(kvltest::DialogWindow(IDD_WELCOME),
+                    [&](Window& w)
+                    {
+                        welcomeFlags = platform::WidgetOf(w.Handle())->windowFlags();
+                        w.Click(IDC_BRAND_LATER);
+                    });
+    scenario.Expect(kvltest::DialogWindow(IDD_REMINDER),
+                    [&](Window& w)
+                    {
+                        reminderFlags = platform::WidgetOf(w.Handle())->windowFlags();
+                        w.Click(IDOK);
+                    });
+    CWelcomeDlg welcome(nullptr);
+    welcome.DoModal();
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+    EXPECT_FALSE(welcomeFlags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(welcomeFlags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(reminderFlags & Qt::WindowCloseButtonHint);
+}
+
+QLabel* LabelWithText(QWidget* window, const QString& text)
+{
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+// The progress window is on screen, painted, the moment Create returns: the firmware writes
+// that follow hold the thread, so no later paint could show it.
+TEST(Progress, PaintedCentredWhenCreateReturns)
+{
+    kvltest::TestApplication();
+    CProgressDlg progress(nullptr);
+    ASSERT_TRUE(progress.Create());
+    // No event is processed from here on, as during the writes.
+    QWidget* widget = platform::WidgetOf(progress.m_hWnd);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(progress.IsWindowVisible());
+
+    CString caption;
+    progress.GetWindowText(caption);
+    EXPECT_STREQ(caption, "Please Wait");
+
+    QLabel* text = LabelWithText(widget, "Fingerprinting taking place - Do not switch off");
+    ASSERT_NE(text, nullptr);
+    QLabel* icon = nullptr;
+    for (QLabel* label : widget->findChildren<QLabel*>())
+        if (label != text)
+            icon = label;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap().isNull()) << "the warning icon";
+
+    QScreen* screen = widget->screen();
+    ASSERT_NE(screen, nullptr);
+    const QPoint centre = widget->frameGeometry().center();
+    const QPoint screenCentre = screen->availableGeometry().center();
+    // Within the frame the window system adds once the window shows.
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 6)
+        << "window at " << centre.x() << "," << centre.y() << ", screen centre at "
+        << screenCentre.x() << "," << screenCentre.y();
+
+    // What the screen shows now: the warning icon's yellow and the text's dark pixels.
+    const QImage shown = screen->grabWindow(widget->winId()).toImage();
+    ASSERT_FALSE(shown.isNull());
+    auto count = [&shown](QRect area, auto predicate)
+    {
+        int n = 0;
+        area = area.intersected(shown.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += predicate(shown.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    const int yellow = count(icon->geometry(), [](const QColor& c)
+                             { return c.red() > 200 && c.green() > 180 && c.blue() < 80; });
+    const int dark = count(text->geometry(), [](const QColor& c) { return c.lightness() < 80; });
+    EXPECT_GT(yellow, 20) << "the icon is painted";
+    EXPECT_GT(dark, 20) << "the text is painted";
+
+    progress.DestroyWindow();
+    EXPECT_FALSE(IsWindow(progress.m_hWnd));
+    // Let the window go for good before the next test opens one.
+    QCoreApplication::processEvents();
+}
+
+struct TemplateCase
+{
+    const char* name;
+    UINT id;
+    int pointSize;
+    int cx, cy;
+    int controlId; // a control and its place in dialog units (the progress text: by its text)
+    int x, y, w, h;
+};
+
+class TemplateSizes : public ::testing::TestWithParam<TemplateCase>
+{
+protected:
+    void SetUp() override { kvltest::TestApplication(); }
+};
+
+// Every measure of a template comes out in pixels of the dialog font's base units.
+TEST_P(TemplateSizes, DialogUnitsToPixels)
+{
+    const TemplateCase& c = GetParam();
+    const platform::BaseUnits units =
+        platform::DialogBaseUnits(platform::DialogFont("MS Sans Serif", c.pointSize));
+    const QRect client = platform::DialogRectToPixels(units, 0, 0, c.cx, c.cy);
+    const QRect control = platform::DialogRectToPixels(units, c.x, c.y, c.w, c.h);
+
+    QSize shownSize;
+    QRect shownControl;
+    auto measure = [&](Window& w)
+    {
+        shownSize = platform::WidgetOf(w.Handle())->size();
+        shownControl = w.Control(c.controlId)->geometry();
+        w.Press(Key::Escape);
+    };
+    if (c.id == IDD_PROGRESS)
+    {
+        CProgressDlg progress(nullptr);
+        ASSERT_TRUE(progress.Create());
+        QWidget* widget = platform::WidgetOf(progress.m_hWnd);
+        shownSize = widget->size();
+        QLabel* text = LabelWithText(widget, "Fingerprinting taking place - Do not switch off");
+        ASSERT_NE(text, nullptr);
+        shownControl = text->geometry();
+        progress.DestroyWindow();
+        QCoreApplication::processEvents();
+    }
+    else
+    {
+        kvltest::Scenario scenario;
+        scenario.Expect(kvltest::DialogWindow(c.id), measure);
+        CDialog dialog(c.id, nullptr);
+        dialog.DoModal();
+        EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+    }
+    EXPECT_EQ(shownSize, client.size());
+    EXPECT_EQ(shownControl, control);
+    // The base units are those of a readable font at this size, not a degenerate one.
+    EXPECT_GE(units.x, c.pointSize - 3);
+    EXPECT_GE(units.y, c.pointSize + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, TemplateSizes,
+                         ::testing::Values(TemplateCase{"Welcome", IDD_WELCOME, 8, 217, 181,
+                                                        IDC_BRAND_LATER, 117, 154, 63, 14},
+                                           TemplateCase{"Reminder", IDD_REMINDER, 8, 259, 151, IDOK,
+                                                        104, 130, 50, 14},
+                                           TemplateCase{"Progress", IDD_PROGRESS, 10, 195, 56,
+                                                        IDC_STATIC, 41, 23, 139, 12}),
+                         [](const ::testing::TestParamInfo<TemplateCase>& info)
+                         { return std::string(info.param.name); });
+} // namespace

@@ -1,0 +1,91 @@
+// The program started twice, as two real processes of one user session: a start while the first
+// shows its sheet ends at once and touches nothing; a start while the first shows only its
+// welcome dialog does not notice it.
+#include "platform/user/WindowDirectory.h"
+#include "tests/shell/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// How many windows of the session carry this title.
+int WindowsTitled(const std::string& title)
+{
+    std::string error;
+    const std::string folder = platform::WindowDirectoryFolder(error);
+    int count = 0;
+    if (folder.empty())
+        return 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".title")
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            count += text.str() == title ? 1 : 0;
+        }
+    return count;
+}
+
+TEST(SecondInstance, EndsAtOnceWhileTheSheetShows)
+{
+    shelltest::Machine("init --force");
+    shelltest::Machine("set status 1");
+    shelltest::SetFirstBoot(1);
+
+    shelltest::Process first(KVL_BRANDING_PROGRAM);
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitFor([] { return FindWindowA(nullptr, "Korvel Markwise") != nullptr; }, 30s))
+        << "the first instance shows its sheet";
+
+    // Without the profile a start would record its first start: the second one must not get
+    // that far.
+    shelltest::SetFirstBoot(std::nullopt);
+    const int queries = shelltest::StatusQueries();
+
+    shelltest::Process second(KVL_BRANDING_PROGRAM);
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(second.Ended(30s)) << "the second instance is still running";
+    EXPECT_EQ(second.ExitCode(), 0);
+    EXPECT_FALSE(shelltest::ProfileText().has_value()) << "the second instance wrote the profile";
+    EXPECT_EQ(shelltest::StatusQueries(), queries + 1) << "it asked the firmware all the same";
+    EXPECT_TRUE(first.Running());
+}
+
+TEST(SecondInstance, WelcomeDialogIsNotNoticed)
+{
+    shelltest::Machine("init --force");
+    shelltest::SetFirstBoot(1);
+
+    shelltest::Process first(KVL_BRANDING_PROGRAM);
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitFor([] { return WindowsTitled("Registration Document") == 1; }, 30s));
+    shelltest::Process second(KVL_BRANDING_PROGRAM);
+    ASSERT_TRUE(second.Started());
+    EXPECT_TRUE(WaitFor([] { return WindowsTitled("Registration Document") == 2; }, 30s))
+        << "the second instance shows its own welcome dialog";
+    EXPECT_TRUE(first.Running());
+    EXPECT_TRUE(second.Running());
+}
+} // namespace
