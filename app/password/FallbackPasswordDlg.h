@@ -1,0 +1,30 @@
+// CFallbackPasswordDlg: shows, once, during the first branding, the machine's own fall-back
+// password in three groups of four. The firmware hands it out in an encoded form until the
+// machine is branded; the value is read and decoded when the object is made, before the window
+// opens.
+#pragma once
+
+#include "app/firmware/RequestBlock.h"
+#include "platform/user/Afx.h"
+
+class CFallbackPasswordDlg : public CDialog
+{
+public:
+    explicit CFallbackPasswordDlg(CWnd* parent = nullptr);
+    ~CFallbackPasswordDlg() override;
+
+    CString m_strGroup1; // decoded characters 1 to 4
+    CString m_strGroup2; // 5 to 8
+    CString m_strGroup3; // 9 to 12
+    CString m_strFallback; // as the firmware gave it (encoded)
+    SMIDEV_BLOCK* m_pBlock = nullptr;
+
+    BOOL OnInitDialog() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    afx_msg void OnHelp();
+
+    DECLARE_MESSAGE_MAP()
+};

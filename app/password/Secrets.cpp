@@ -1,0 +1,22 @@
+#include "app/password/Secrets.h"
+
+#include <cstring>
+#include <string.h>
+
+void WipeString(CString& text)
+{
+    std::string& bytes = text.str();
+    if (!bytes.empty())
+        explicit_bzero(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
+void WipeAndFreeRequestBlock(SMIDEV_BLOCK*& block)
+{
+    if (block == nullptr)
+        return;
+    explicit_bzero(block->szPassword, sizeof(block->szPassword));
+    explicit_bzero(block->abData, sizeof(block->abData));
+    FreeRequestBlock(block);
+    block = nullptr;
+}

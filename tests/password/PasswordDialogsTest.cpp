@@ -1,0 +1,559 @@
+// The password dialogs against a firmware double on the SMI ports: the requests each dialog
+// sends, in order and byte for byte, its messages, and its fields, including the answers the
+// emulated machine never gives.
+#include "app/firmware/FallbackPassword.h"
+#include "app/password/FallbackPasswordDlg.h"
+#include "app/password/NewPasswordDlg.h"
+#include "app/password/PasswordPromptDlg.h"
+#include "app/res/Resource.h"
+#include "platform/user/KeyboardLayout.h"
+#include "tests/password/FirmwareDouble.h"
+#include "tests/support/Scenario.h"
+#include "tests/support/TestApplication.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using kvltest::DialogWindow;
+using kvltest::Key;
+using kvltest::MessageBoxWindow;
+using kvltest::Window;
+using password_test::FirmwareDouble;
+
+CWinApp theApp("Branding");
+
+const std::string kSpaces(12, ' ');
+
+std::string Padded(const std::string& text)
+{
+    return text + std::string(text.size() < 12 ? 12 - text.size() : 0, ' ');
+}
+
+std::string StringOf(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text.str();
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += "  " + line + "\n";
+    return all;
+}
+
+class PasswordDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kvltest::TestApplication();
+        FreshFirmware();
+    }
+    // One double at a time: the ports have one handler.
+    void FreshFirmware()
+    {
+        firmware.reset();
+        firmware = std::make_unique<FirmwareDouble>();
+    }
+    void TearDown() override
+    {
+        firmware.reset();
+        // Whatever a dialog did, the owner's layout is the only one left when it has gone.
+        EXPECT_EQ(platform::LoadedKeyboardLayouts(), std::vector<HKL>{platform::OwnKeyboardLayout()});
+    }
+    void ExpectSequence(const std::vector<std::string>& expected)
+    {
+        EXPECT_EQ(firmware->Sequence(), expected) << "requests sent:\n"
+                                                  << Joined(firmware->Sequence()) << "expected:\n"
+                                                  << Joined(expected);
+    }
+    std::unique_ptr<FirmwareDouble> firmware;
+};
+
+// ---- New password dialog (141) ---------------------------------------------------------------
+
+void TypeBoth(Window& w, const std::string& first, const std::string& second)
+{
+    w.Type(IDC_NEW_PASSWORD, first);
+    w.Type(IDC_CONFIRM_PASSWORD, second);
+}
+
+TEST_F(PasswordDialogs, NewPasswordSetsThePasswordThenTheMode)
+{
+    struct Case
+    {
+        const char* name;
+        std::string typed;
+        int button; // radio button the owner checks
+        std::string sent;
+        std::string mode;
+    };
+    const Case cases[] = {
+        {"short password padded with spaces", "abc", IDC_ASK_AT_START, Padded("abc"), "1"},
+        {"twelve characters sent as they are", "abcdefghijkl", IDC_ASK_NEVER, "abcdefghijkl", "0"},
+        {"spaces inside kept", "a b", IDC_ASK_AFTER_POWER_LOSS, Padded("a b"), "2"},
+    };
+    for (const Case& c : cases)
+    {
+        FreshFirmware();
+        CNewPasswordDlg dialog;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
+            EXPECT_EQ(w.Caption(), "Change Password");
+            EXPECT_EQ(w.FocusId(), IDC_NEW_PASSWORD);
+            TypeBoth(w, c.typed, c.typed);
+            w.Click(c.button);
+            w.Click(IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK) << c.name;
+        EXPECT_TRUE(scenario.Finish()) << c.name;
+        ExpectSequence({"ReadPasswordMode", "ReadPowerLossSupport",
+                        "ChangePassword [" + kSpaces + "] [" + c.sent + "]",
+                        "WritePasswordMode [" + c.sent + "] [" + c.mode + "]"});
+        EXPECT_EQ(dialog.m_strOldPassword, kSpaces.c_str()) << c.name << ": kept padded";
+        EXPECT_EQ(dialog.m_pBlock, nullptr) << c.name << ": block released";
+    }
+}
+
+TEST_F(PasswordDialogs, NewPasswordRefusedInputsKeepTheDialogOpenAndAskNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::string first, second;
+        std::string caption, text;
+        UINT type;
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"both empty", "", "", "Password Error", "Please enter a password",
+         MB_OK | MB_ICONEXCLAMATION, false},
+        {"only the first", "abc", "", "Password Error", "Please enter a password",
+         MB_OK | MB_ICONEXCLAMATION, false},
+        {"only the confirmation", "", "abc", "Password Error", "Please enter a password",
+         MB_OK | MB_ICONEXCLAMATION, false},
+        {"letter case differs", "Secret", "secret", StringOf(IDS_PASSWORD_ERROR),
+         StringOf(IDS_PASSWORD_MISMATCH), MB_OK | MB_ICONEXCLAMATION, true},
+        {"trailing space differs", "abc", "abc ", StringOf(IDS_PASSWORD_ERROR),
+         StringOf(IDS_PASSWORD_MISMATCH), MB_OK | MB_ICONEXCLAMATION, true},
+    };
+    for (const Case& c : cases)
+    {
+        FreshFirmware();
+        CNewPasswordDlg dialog;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
+            TypeBoth(w, c.first, c.second);
+            w.Click(IDOK);
+            EXPECT_TRUE(w.StillOpen()) << c.name;
+            if (c.emptied)
+            {
+                EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "") << c.name;
+                EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "") << c.name;
+                EXPECT_EQ(dialog.m_strNewPassword, "") << c.name;
+                EXPECT_EQ(dialog.m_strConfirmPassword, "") << c.name;
+                EXPECT_EQ(w.FocusId(), IDC_NEW_PASSWORD) << c.name;
+            }
+            else
+            {
+                EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), c.first) << c.name;
+                EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), c.second) << c.name;
+            }
+            w.Click(IDCANCEL);
+        });
+        scenario.Expect(MessageBoxWindow(c.caption), [&](Window& w) {
+            EXPECT_EQ(w.MessageText(), c.text) << c.name;
+            EXPECT_EQ(w.MessageType(), c.type) << c.name;
+            w.Press(Key::Enter);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.name;
+        EXPECT_TRUE(scenario.Finish()) << c.name;
+        ExpectSequence({"ReadPasswordMode", "ReadPowerLossSupport"});
+    }
+}
+
+TEST_F(PasswordDialogs, NewPasswordRefusedByTheFirmwareShowsString104AndStaysOpen)
+{
+    firmware->faults["ChangePassword"] = 0xAA;
+    CNewPasswordDlg dialog;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
+        TypeBoth(w, "abc", "abc");
+        w.Click(IDOK);
+        EXPECT_TRUE(w.StillOpen());
+        EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "abc") << "the owner's text stays";
+        EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "abc");
+        // OK can be pressed again: this time the firmware takes it.
+        firmware->faults.clear();
+        w.Click(IDOK);
+    });
+    scenario.Expect(MessageBoxWindow("Branding"), [&](Window& w) {
+        EXPECT_EQ(w.MessageText(), StringOf(IDS_PASSWORD_NOT_UPDATED));
+        EXPECT_EQ(w.MessageType(), MB_OK) << "no icon requested";
+        w.Press(Key::Enter);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(scenario.Finish());
+    ExpectSequence({"ReadPasswordMode", "ReadPowerLossSupport",
+                    "ChangePassword [" + kSpaces + "] [" + Padded("abc") + "]",
+                    "ChangePassword [" + kSpaces + "] [" + Padded("abc") + "]",
+                    "WritePasswordMode [" + Padded("abc") + "] [0]"});
+}
+
+TEST_F(PasswordDialogs, NewPasswordWithoutARequestBlockAlwaysEndsInString104)
+{
+    CNewPasswordDlg dialog;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
+        EXPECT_EQ(dialog.m_pBlock, nullptr);
+        TypeBoth(w, "abc", "abc");
+        w.Click(IDOK);
+        w.Click(IDCANCEL);
+    });
+    scenario.Expect(MessageBoxWindow("Branding"), [&](Window& w) {
+        EXPECT_EQ(w.MessageText(), StringOf(IDS_PASSWORD_NOT_UPDATED));
+        w.Press(Key::Enter);
+    });
+    platform::FailNextGlobalAllocs(1);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(scenario.Finish());
+    ExpectSequence({});
+}
+
+TEST_F(PasswordDialogs, NewPasswordModeFailuresAreNotReported)
+{
+    firmware->faults["WritePasswordMode"] = 0xAA;
+    firmware->mode = 1;
+    CNewPasswordDlg dialog;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
+        TypeBoth(w, "abc", "abc");
+        w.Click(IDC_ASK_NEVER);
+        w.Click(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(scenario.Finish());
+    EXPECT_EQ(firmware->password, Padded("abc"));
+    EXPECT_EQ(firmware->mode, 1) << "the firmware keeps its previous mode";
+}
+
+TEST_F(PasswordDialogs, NewPasswordRadioGroupFollowsTheFirmware)
+{
+    struct Case
+    {
+        const char* name;
+        BYTE mode;
+        BYTE powerLoss;
+        const char* failing; // request that fails, or nullptr
+        int checked;         // radio button checked at first, 0 for none
+        bool powerLossEnabled;
+        std::string sent; // mode byte that OK sends when the owner checks nothing
+    };
+    const Case cases[] = {
+        {"mode 1 with power-loss support", 1, 1, nullptr, IDC_ASK_AT_START, true, "1"},
+        {"mode 2 without power-loss support stays checked", 2, 0, nullptr,
+         IDC_ASK_AFTER_POWER_LOSS, false, "2"},
+        {"power-loss byte other than 1", 0, 2, nullptr, IDC_ASK_NEVER, false, "0"},
+        {"power-loss support unreadable", 0, 1, "ReadPowerLossSupport", IDC_ASK_NEVER, false, "0"},
+        {"mode unreadable: the member's value", 2, 1, "ReadPasswordMode", IDC_ASK_NEVER, true, "0"},
+        {"mode outside 0 to 2: none checked, 0 sent", 7, 1, nullptr, 0, true, "0"},
+        {"mode 255: none checked, 0 sent", 255, 1, nullptr, 0, true, "0"},
+    };
+    for (const Case& c : cases)
+    {
+        FreshFirmware();
+        firmware->mode = c.mode;
+        firmware->powerLoss = c.powerLoss;
+        if (c.failing != nullptr)
+            firmware->faults[c.failing] = 0xAA;
+        CNewPasswordDlg dialog;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
+            for (int id : {IDC_ASK_NEVER, IDC_ASK_AT_START, IDC_ASK_AFTER_POWER_LOSS})
+                EXPECT_EQ(w.Checked(id), id == c.checked) << c.name << ": button " << id;
+            EXPECT_EQ(w.Enabled(IDC_ASK_AFTER_POWER_LOSS), c.powerLossEnabled) << c.name;
+            TypeBoth(w, "abc", "abc");
+            w.Click(IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK) << c.name;
+        EXPECT_TRUE(scenario.Finish()) << c.name;
+        ASSERT_FALSE(firmware->requests.empty());
+        EXPECT_EQ(firmware->requests.back().Describe(),
+                  "WritePasswordMode [" + Padded("abc") + "] [" + c.sent + "]")
+            << c.name;
+    }
+}
+
+TEST_F(PasswordDialogs, NewPasswordShownAgainStartsFromItsKeptOldPassword)
+{
+    CNewPasswordDlg dialog;
+    for (int showing = 0; showing < 2; ++showing)
+    {
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
+            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "") << "fields emptied at every showing";
+            EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "");
+            TypeBoth(w, "abc", "abc");
+            w.Click(IDOK);
+            if (showing == 1)
+                w.Click(IDCANCEL);
+        });
+        if (showing == 1)
+            scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) { w.Press(Key::Enter); });
+        EXPECT_EQ(dialog.DoModal(), showing == 0 ? IDOK : IDCANCEL);
+        EXPECT_TRUE(scenario.Finish());
+    }
+    // The first-branding instance sends the empty password again, which the firmware, holding
+    // the password set by the first showing, refuses.
+    ASSERT_EQ(firmware->requests.size(), 7u);
+    EXPECT_EQ(firmware->requests[6].Describe(),
+              "ChangePassword [" + kSpaces + "] [" + Padded("abc") + "]");
+}
+
+TEST_F(PasswordDialogs, NewPasswordCancelWritesNothing)
+{
+    CNewPasswordDlg dialog;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
+        TypeBoth(w, "abc", "abc");
+        w.Click(IDC_ASK_AT_START);
+        w.Press(Key::Escape);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(scenario.Finish());
+    ExpectSequence({"ReadPasswordMode", "ReadPowerLossSupport"});
+    EXPECT_EQ(dialog.m_pBlock, nullptr);
+}
+
+// ---- The ALT filter ------------------------------------------------------------------------
+
+TEST_F(PasswordDialogs, AltCharactersAreDroppedWithABeepInNewPasswordFieldsOnly)
+{
+    // AltGr is Ctrl+Alt to the original system: its characters arrive with the ALT context bit.
+    const Qt::KeyboardModifiers altGr = Qt::ControlModifier | Qt::AltModifier;
+    {
+        CNewPasswordDlg dialog;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
+            for (int id : {IDC_NEW_PASSWORD, IDC_CONFIRM_PASSWORD})
+            {
+                w.Type(id, "aZ9 !");
+                const unsigned beeps = platform::BeepCount();
+                w.Type(id, "@", altGr);
+                EXPECT_EQ(platform::BeepCount(), beeps + 1) << id;
+                CWnd* edit = CWnd::FromHandle(w.Handle())->GetDlgItem(id);
+                edit->SendMessage(WM_CHAR, 'x', MAKELPARAM(1, KF_ALTDOWN));
+                EXPECT_EQ(platform::BeepCount(), beeps + 2) << id;
+                edit->SendMessage(WM_CHAR, 'x', MAKELPARAM(1, 0));
+                EXPECT_EQ(w.Text(id), "aZ9 !x") << id;
+                w.Press(Key::Backspace);
+                EXPECT_EQ(w.Text(id), "aZ9 !") << id;
+                EXPECT_EQ(platform::BeepCount(), beeps + 2) << id;
+            }
+            w.Click(IDCANCEL);
+        });
+        dialog.DoModal();
+        EXPECT_TRUE(scenario.Finish());
+    }
+    {
+        CPasswordPromptDlg prompt;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [&](Window& w) {
+            const unsigned beeps = platform::BeepCount();
+            w.Type(IDC_PASSWORD, "a");
+            w.Type(IDC_PASSWORD, "@", altGr);
+            CWnd::FromHandle(w.Handle())
+                ->GetDlgItem(IDC_PASSWORD)
+                ->SendMessage(WM_CHAR, 'x', MAKELPARAM(1, KF_ALTDOWN));
+            EXPECT_EQ(w.Text(IDC_PASSWORD), "a@x") << "the prompt has no filter";
+            EXPECT_EQ(platform::BeepCount(), beeps);
+            w.Click(IDCANCEL);
+        });
+        prompt.DoModal();
+        EXPECT_TRUE(scenario.Finish());
+    }
+}
+
+TEST_F(PasswordDialogs, PasswordFieldsHoldTwelveCharacters)
+{
+    CNewPasswordDlg dialog;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
+        w.Type(IDC_NEW_PASSWORD, "abcdefghijklmn");
+        EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "abcdefghijkl");
+        w.Click(IDCANCEL);
+    });
+    dialog.DoModal();
+    CPasswordPromptDlg prompt;
+    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [&](Window& w) {
+        w.Type(IDC_PASSWORD, "abcdefghijklmn");
+        EXPECT_EQ(w.Text(IDC_PASSWORD), "abcdefghijkl");
+        w.Click(IDCANCEL);
+    });
+    prompt.DoModal();
+    EXPECT_TRUE(scenario.Finish());
+}
+
+// ---- Password prompt (142) -----------------------------------------------------------------
+
+TEST_F(PasswordDialogs, PromptChecksThePasswordWithoutChangingIt)
+{
+    firmware->password = Padded("Secret");
+    CPasswordPromptDlg prompt;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [&](Window& w) {
+        EXPECT_EQ(w.Caption(), "Confirm Password");
+        EXPECT_EQ(w.FocusId(), IDC_PASSWORD);
+        w.Click(IDOK); // empty
+        w.Type(IDC_PASSWORD, "secret");
+        w.Click(IDOK); // wrong
+        EXPECT_TRUE(w.StillOpen());
+        EXPECT_EQ(w.Text(IDC_PASSWORD), "");
+        EXPECT_EQ(prompt.m_strPassword, "");
+        EXPECT_EQ(w.FocusId(), IDC_PASSWORD);
+        w.Type(IDC_PASSWORD, "Secret  ");
+        w.Press(Key::Enter);
+    });
+    scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) {
+        EXPECT_EQ(w.MessageText(), "Password error");
+        EXPECT_EQ(w.MessageType(), MB_OK | MB_ICONEXCLAMATION) << "empty field";
+        w.Press(Key::Enter);
+    });
+    scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) {
+        EXPECT_EQ(w.MessageText(), "Password error");
+        EXPECT_EQ(w.MessageType(), MB_OK) << "refused: no icon requested";
+        w.Press(Key::Enter);
+    });
+    EXPECT_EQ(prompt.DoModal(), IDOK);
+    EXPECT_TRUE(scenario.Finish());
+    EXPECT_EQ(prompt.m_strPassword, "Secret  ") << "as typed, without the added spaces";
+    ExpectSequence({"ChangePassword [" + Padded("secret") + "] [" + Padded("secret") + "]",
+                    "ChangePassword [" + Padded("Secret") + "] [" + Padded("Secret") + "]"});
+    EXPECT_EQ(firmware->password, Padded("Secret"));
+}
+
+TEST_F(PasswordDialogs, PromptCancelAfterAFailureEmptiesThePassword)
+{
+    firmware->password = Padded("Secret");
+    CPasswordPromptDlg prompt;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [&](Window& w) {
+        w.Type(IDC_PASSWORD, "wrong");
+        w.Click(IDOK);
+        w.Type(IDC_PASSWORD, "typed");
+        EXPECT_EQ(platform::ActiveKeyboardLayout(), platform::UsEnglishKeyboardLayout());
+        w.Click(IDCANCEL);
+    });
+    scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) { w.Press(Key::Enter); });
+    EXPECT_EQ(prompt.DoModal(), IDCANCEL);
+    EXPECT_TRUE(scenario.Finish());
+    EXPECT_EQ(prompt.m_strPassword, "");
+    EXPECT_EQ(platform::ActiveKeyboardLayout(), platform::OwnKeyboardLayout());
+}
+
+// ---- Fall-back password display (140) -------------------------------------------------------
+
+std::string Encoded(const std::string& plain)
+{
+    std::string encoded = plain;
+    for (std::size_t i = 0; i < encoded.size() && i < kFallbackOffsets.size(); ++i)
+        encoded[i] = static_cast<char>(static_cast<BYTE>(encoded[i]) + kFallbackOffsets[i]);
+    return encoded;
+}
+
+TEST_F(PasswordDialogs, FallbackShowsTheDecodedValueInGroupsOfFour)
+{
+    struct Case
+    {
+        const char* name;
+        std::string value; // as the firmware hands it out
+        bool readFails;
+        std::string group1, group2, group3;
+        bool message;
+    };
+    const Case cases[] = {
+        {"twelve digits", Encoded("123456789012"), false, "1234", "5678", "9012", false},
+        {"characters after the twelfth ignored", Encoded("123456789012") + "XYZ", false, "1234",
+         "5678", "9012", false},
+        {"eleven: as many as there are", Encoded("12345678901"), false, "1234", "5678", "901",
+         false},
+        {"ten: as many as there are", Encoded("1234567890"), false, "1234", "5678", "90", false},
+        {"nine: too short", Encoded("123456789"), false, "", "", "", true},
+        {"empty", "", false, "", "", "", true},
+        {"read fails", Encoded("123456789012"), true, "", "", "", true},
+    };
+    for (const Case& c : cases)
+    {
+        FreshFirmware();
+        firmware->brandingText = c.value;
+        if (c.readFails)
+            firmware->faults["ReadBrandingText"] = 0xAA;
+        kvltest::Scenario scenario;
+        if (c.message)
+            scenario.Expect(MessageBoxWindow("Branding"), [&](Window& w) {
+                EXPECT_EQ(w.MessageText(), StringOf(IDS_NO_FALLBACK)) << c.name;
+                EXPECT_EQ(w.MessageType(), MB_OK) << c.name;
+                w.Press(Key::Enter);
+            });
+        CFallbackPasswordDlg dialog; // reads at construction, before any window
+        scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), [&](Window& w) {
+            EXPECT_EQ(w.Caption(), "Fall Back Password") << c.name;
+            EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP1), c.group1) << c.name;
+            EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP2), c.group2) << c.name;
+            EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP3), c.group3) << c.name;
+            w.Click(IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK) << c.name;
+        EXPECT_TRUE(scenario.Finish()) << c.name;
+        ExpectSequence({"ReadBrandingText"});
+    }
+}
+
+TEST_F(PasswordDialogs, FallbackFieldsAreReadOnlyAndEscapeCancels)
+{
+    firmware->brandingText = Encoded("123456789012");
+    CFallbackPasswordDlg dialog;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), [&](Window& w) {
+        auto* edit = qobject_cast<QLineEdit*>(w.Control(IDC_FALLBACK_GROUP1));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(edit->isReadOnly());
+        w.Type(IDC_FALLBACK_GROUP1, "0");
+        EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP1), "1234");
+        w.Press(Key::Escape);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(scenario.Finish());
+}
+
+TEST_F(PasswordDialogs, FallbackEnterPressesHelpAndTheNoteButtonEnds)
+{
+    firmware->brandingText = Encoded("123456789012");
+    CFallbackPasswordDlg dialog;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), [&](Window& w) {
+        CWnd::FromHandle(w.Handle())->GetDlgItem(IDC_FALLBACK_GROUP1)->SetFocus();
+        w.Press(Key::Enter); // Help is the default button
+        EXPECT_TRUE(w.StillOpen());
+        bool helpShown = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            helpShown = helpShown || (top->isVisible() && top->windowTitle() == "Markwise Help");
+        EXPECT_TRUE(helpShown) << "the help window opened";
+        w.Click(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(scenario.Finish());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowTitle() == "Markwise Help")
+            top->close();
+}
+} // namespace
