@@ -1,11 +1,15 @@
 #include "platform/user/KeyInput.h"
 
+#include "platform/user/KeyboardLayout.h"
+
 #include <QKeyEvent>
 
 namespace
 {
 // X11's modifier bit for ISO_Level3_Shift (AltGr) in the native key state.
 constexpr quint32 kX11Mod5 = 0x80;
+// X11's Caps Lock bit in the native key state.
+constexpr quint32 kX11Lock = 0x02;
 } // namespace
 
 namespace platform
@@ -29,6 +33,16 @@ TypedKey TranslateKey(const QKeyEvent& event)
     // Control characters (Ctrl+C and the like) are the edit's shortcuts, not text.
     if ((mods & Qt::ControlModifier) && !altGr)
         return key;
+    // A layout loaded by the program decides the character from the physical key. The US
+    // English layout has no AltGr, so there any ALT with a character key is plain ALT.
+    char32_t byLayout = 0;
+    if (CharacterOfActiveLayout(key.scanCode, (mods & Qt::ShiftModifier) != 0,
+                                (event.nativeModifiers() & kX11Lock) != 0, byLayout))
+    {
+        key.characters = std::u32string(1, byLayout);
+        key.plainAlt = key.altHeld;
+        return key;
+    }
     for (char32_t cp : event.text().toUcs4())
         if (cp >= 0x20 && cp != 0x7f)
             key.characters.push_back(cp);
