@@ -290,8 +290,15 @@ QImage* WindowSurface(HWND hwnd)
 void SurfaceChanged(HWND hwnd)
 {
     HWND__* record = Record(hwnd);
-    if (record != nullptr && record->widget)
-        record->widget->update();
+    if (record == nullptr || !record->widget)
+        return;
+    // Drawn while the window or one of its parents paints (a page drawing into a child control
+    // from its WM_PAINT): the window is painted in this same pass, after its parents. Asking for
+    // another paint would paint the parents again, whose WM_PAINT draws again, without end.
+    for (QWidget* widget = record->widget; widget != nullptr; widget = widget->parentWidget())
+        if (widget->testAttribute(Qt::WA_WState_InPaintEvent))
+            return;
+    record->widget->update();
 }
 
 HDC AttachWindowDC(CDC* dc, HWND hwnd)

@@ -90,10 +90,13 @@ void AnnounceModeless(HWND hwnd, WindowKind kind)
     HWND__* record = Record(hwnd);
     if (record == nullptr || !record->widget)
         return;
+    // The window may be gone by then and its address taken by a new one: the serial tells.
+    const std::uint64_t serial = record->serial;
     QTimer::singleShot(0, record->widget,
-                       [hwnd, kind]
+                       [hwnd, kind, serial]
                        {
-                           if (IsLiveWindow(hwnd))
+                           HWND__* live = Record(hwnd);
+                           if (live != nullptr && live->serial == serial)
                                NotifyWindowShown(hwnd, kind, false, std::string(), 0);
                        });
 }

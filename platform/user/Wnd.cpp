@@ -292,9 +292,9 @@ void CWnd::UpdateWindow()
         return;
     // Inside another window's paint Qt cannot paint at once; the update then comes with the
     // current paint's end.
-    if (record->widget->window()->testAttribute(Qt::WA_WState_InPaintEvent) ||
-        record->widget->testAttribute(Qt::WA_WState_InPaintEvent))
-        return;
+    for (QWidget* widget = record->widget; widget != nullptr; widget = widget->parentWidget())
+        if (widget->testAttribute(Qt::WA_WState_InPaintEvent))
+            return;
     record->widget->repaint();
 }
 

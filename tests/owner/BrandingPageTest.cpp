@@ -1,0 +1,389 @@
+// The Owner Details page inside its sheet, on the emulated machine: what it shows for each
+// stored record, the colour list, the preview's life, Change Password, RestoreDetails, the logo,
+// and the refusal of characters the power-on screen cannot show.
+#include "app/firmware/OwnerRecord.h"
+#include "app/owner/Branding.h"
+#include "app/res/Resource.h"
+#include "app/shell/BrandingApp.h"
+#include "tests/owner/OwnerTestSupport.h"
+#include "tests/support/Scenario.h"
+#include "tests/support/TestApplication.h"
+
+#include "platform/user/QtBridge.h"
+#include "platform/user/WindowEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+namespace
+{
+CString Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+std::string ControlText(CWnd& page, int id)
+{
+    CString text;
+    page.GetDlgItemText(id, text);
+    return text.str();
+}
+
+int OpenPreviews()
+{
+    int count = 0;
+    for (HWND hwnd : platform::TopLevelWindows())
+        if (platform::WindowCaption(hwnd) == Text(IDS_PREVIEW_WINDOW).str())
+            ++count;
+    return count;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+class BrandingPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kvltest::TestApplication();
+        ownertest::FreshMachine();
+    }
+
+    // The machine branded with `record`, and the application object that found it so.
+    void Branded(const CString& record)
+    {
+        ownertest::StoreRecord(record);
+        ownertest::Machine("journal --clear");
+        app_ = std::make_unique<CBrandingApp>();
+        ASSERT_EQ(app_->m_bBranded, 1);
+    }
+    void Unbranded()
+    {
+        app_ = std::make_unique<CBrandingApp>();
+        ASSERT_EQ(app_->m_bBranded, 0);
+        ownertest::Machine("journal --clear");
+    }
+
+    // Runs the sheet with the page; `steps` run while it shows, then the sheet is cancelled
+    // unless the steps closed it. More windows may be expected on `scenario` first.
+    void Run(CBranding& page, const std::function<void(kvltest::Window&)>& steps,
+             const std::function<void(kvltest::Scenario&)>& more = nullptr)
+    {
+        CPropertySheet sheet("Korvel Markwise");
+        sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+        sheet.AddPage(&page);
+        kvltest::Scenario scenario;
+        scenario.AllowModeless(IDD_PREVIEW);
+        scenario.Expect(kvltest::SheetWindow(""), [&](kvltest::Window& w) {
+            steps(w);
+            if (w.StillOpen())
+                w.Click(IDCANCEL);
+        });
+        if (more)
+            more(scenario);
+        sheet.DoModal();
+        scenario.Finish();
+    }
+
+    std::unique_ptr<CBrandingApp> app_;
+};
+
+TEST_F(BrandingPageTest, UnbrandedMachineAsksNothingAndShowsWhite)
+{
+    Unbranded();
+    CBranding page;
+    EXPECT_EQ(page.m_pBlock, nullptr);
+    EXPECT_EQ(ownertest::Machine("journal --json").find("request"), std::string::npos)
+        << "the page sent a request at construction";
+    Run(page, [&](kvltest::Window& w) {
+        EXPECT_FALSE(w.Visible(IDC_CHANGE_PASSWORD));
+        EXPECT_TRUE(w.Visible(IDC_PREVIEW));
+        EXPECT_EQ(w.Text(IDC_PREVIEW), "Preview");
+        EXPECT_EQ(ControlText(page, IDC_NAME), "");
+        EXPECT_EQ(page.m_cboColour.GetCurSel(), CB_ERR);
+        EXPECT_EQ(page.m_cboColour.GetCount(), 8);
+        EXPECT_EQ(page.m_nColour, 15);
+        EXPECT_FALSE(page.m_bModified);
+        CString title;
+        page.GetWindowText(title);
+        EXPECT_EQ(title, Text(IDS_PAGE_TITLE));
+    });
+}
+
+struct RecordCase
+{
+    const char* name;
+    CString record;
+    int colour;    // m_nColour after initialisation
+    int selection; // the list's selection, CB_ERR for none
+    const char* nameLine;
+    const char* address;
+    const char* telephone;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StoredRecordTest : public BrandingPageTest, public ::testing::WithParamInterface<RecordCase>
+{
+};
+
+TEST_P(StoredRecordTest, PageShowsTheStoredDetails)
+{
+    const RecordCase& c = GetParam();
+    Branded(c.record);
+    CBranding page;
+    EXPECT_NE(ownertest::Machine("journal --json").find("ReadBrandingText"), std::string::npos);
+    EXPECT_EQ(page.m_strStoredRecord, c.record);
+    Run(page, [&](kvltest::Window& w) {
+        EXPECT_TRUE(w.Visible(IDC_CHANGE_PASSWORD));
+        EXPECT_EQ(page.m_nColour, c.colour);
+        EXPECT_EQ(page.m_cboColour.GetCurSel(), c.selection);
+        EXPECT_EQ(ControlText(page, IDC_NAME), c.nameLine);
+        EXPECT_EQ(ControlText(page, IDC_ADDRESS), c.address);
+        EXPECT_EQ(ControlText(page, IDC_TELEPHONE), c.telephone);
+        EXPECT_EQ(page.m_strName, c.nameLine);
+        EXPECT_EQ(page.m_strAddress, c.address);
+        EXPECT_EQ(page.m_strTelephone, c.telephone);
+        EXPECT_FALSE(page.m_bModified);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, StoredRecordTest,
+    ::testing::Values(
+        // Accented letters are stored in their OEM form and come back as ANSI.
+        RecordCase{"RedWithAccents", BuildOwnerRecord(4, "J\xFCrgen M\xFCller", "Stra\xDF" "e 1", "555 0101"),
+                   4, 4, "J\xFCrgen M\xFCller", "Stra\xDF" "e 1", "555 0101"},
+        RecordCase{"White", BuildOwnerRecord(15, "Ada", "1 Row", "555"), 15, CB_ERR, "Ada", "1 Row", "555"},
+        RecordCase{"ColourOutsideTheList", BuildOwnerRecord(9, "Ada", "1 Row", "555"), 9, CB_ERR, "Ada",
+                   "1 Row", "555"},
+        RecordCase{"NoLineEnds", "Uninitialised Data", 'U', CB_ERR, "", "", ""},
+        RecordCase{"EmptyAddressComesBackAsASpace", BuildOwnerRecord(2, "Ada", "", "555"), 2, 2, "Ada",
+                   " ", "555"}),
+    [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BrandingPageTest, PickingColoursSetsAttributeAndPreviewColour)
+{
+    Branded(BuildOwnerRecord(15, "Ada", "1 Row", "555"));
+    CBranding page;
+    Run(page, [&](kvltest::Window& w) {
+        w.Select(IDC_COLOUR, 6);
+        EXPECT_EQ(page.m_nColour, 6);
+        EXPECT_EQ((std::array{page.m_wRed, page.m_wGreen, page.m_wBlue}), (std::array<WORD, 3>{128, 64, 0}));
+        EXPECT_TRUE(page.m_bModified);
+        w.Select(IDC_COLOUR, 0);
+        EXPECT_EQ(page.m_nColour, 15);
+        EXPECT_EQ(page.m_cboColour.GetCurSel(), 0);
+        EXPECT_EQ((std::array{page.m_wRed, page.m_wGreen, page.m_wBlue}), (std::array<WORD, 3>{255, 255, 255}));
+    });
+}
+
+TEST_F(BrandingPageTest, ColourOutsideTheListIsKeptUntilAPreview)
+{
+    Branded(BuildOwnerRecord(9, "Ada", "1 Row", "555"));
+    CBranding page;
+    Run(page, [&](kvltest::Window& w) {
+        w.SetText(IDC_NAME, "Ada Lovelace");
+        EXPECT_EQ(page.m_nColour, 9);
+        w.Click(IDC_PREVIEW);
+        EXPECT_EQ(page.m_nColour, 15);
+        EXPECT_EQ(page.m_wBlue, 255);
+    });
+}
+
+TEST_F(BrandingPageTest, PreviewOpensOnceRefreshesAndClosesOnce)
+{
+    Unbranded();
+    CBranding page;
+    Run(page, [&](kvltest::Window& w) {
+        w.Click(IDC_PREVIEW);
+        EXPECT_TRUE(page.m_bModified) << "opening the preview counts as a change";
+        ASSERT_NE(page.m_pPreview, nullptr);
+        CPreviewDlg* first = page.m_pPreview;
+        EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_UPDATE_PREVIEW).str());
+
+        w.Click(IDC_PREVIEW);
+        EXPECT_EQ(page.m_pPreview, first);
+        EXPECT_EQ(page.m_nPreviewCount, 1);
+        EXPECT_EQ(OpenPreviews(), 1);
+        EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_UPDATE_PREVIEW).str());
+
+        // The close box: the preview tells the page, which then destroys it.
+        first->SendMessage(WM_CLOSE);
+        Settle();
+        EXPECT_EQ(page.m_pPreview, nullptr);
+        EXPECT_EQ(page.m_nPreviewCount, 0);
+        EXPECT_EQ(OpenPreviews(), 0);
+        EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN).str());
+
+        // A late second notice finds nothing to close.
+        page.PostMessage(WM_CLOSE_PREVIEW, 1, 0);
+        Settle();
+        EXPECT_EQ(page.m_nPreviewCount, 0);
+        EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN).str());
+
+        // Escape in a new preview closes it the same way.
+        w.Click(IDC_PREVIEW);
+        ASSERT_NE(page.m_pPreview, nullptr);
+        page.m_pPreview->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        Settle();
+        EXPECT_EQ(page.m_pPreview, nullptr);
+        EXPECT_EQ(OpenPreviews(), 0);
+    });
+}
+
+TEST_F(BrandingPageTest, CancellingTheSheetClosesThePreview)
+{
+    Unbranded();
+    CBranding page;
+    Run(page, [&](kvltest::Window& w) {
+        w.Click(IDC_PREVIEW);
+        EXPECT_EQ(OpenPreviews(), 1);
+        w.Click(IDCANCEL);
+    });
+    Settle();
+    EXPECT_EQ(page.m_pPreview, nullptr);
+    EXPECT_EQ(OpenPreviews(), 0);
+}
+
+TEST_F(BrandingPageTest, ChangePasswordWithThePromptCancelled)
+{
+    Branded(BuildOwnerRecord(4, "Ada", "1 Row", "555"));
+    CBranding page;
+    Run(
+        page,
+        [&](kvltest::Window& w) {
+            w.Click(IDC_PREVIEW);
+            EXPECT_EQ(OpenPreviews(), 1);
+            w.Click(IDC_CHANGE_PASSWORD);
+            EXPECT_EQ(page.m_pPreview, nullptr);
+            EXPECT_EQ(OpenPreviews(), 0);
+            EXPECT_TRUE(page.m_bPasswordChanged);
+            EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN).str());
+            EXPECT_TRUE(w.StillOpen());
+        },
+        [](kvltest::Scenario& scenario) {
+            scenario.Expect(kvltest::DialogWindow(IDD_PASSWORD_PROMPT),
+                            [](kvltest::Window& prompt) { prompt.Press(kvltest::Key::Escape); });
+        });
+    EXPECT_EQ(page.m_strName, "Ada");
+}
+
+TEST_F(BrandingPageTest, RestoreDetailsPutsBackAllThreeLinesAndTheColour)
+{
+    Branded(BuildOwnerRecord(4, "Ada", "1 Row", "555"));
+    CBranding page;
+    Run(page, [&](kvltest::Window& w) {
+        w.SetText(IDC_NAME, "Charles");
+        w.SetText(IDC_ADDRESS, "2 Engine Street");
+        w.SetText(IDC_TELEPHONE, "999");
+        w.Select(IDC_COLOUR, 2);
+        page.RestoreDetails();
+        EXPECT_EQ(ControlText(page, IDC_NAME), "Ada");
+        EXPECT_EQ(ControlText(page, IDC_ADDRESS), "1 Row");
+        EXPECT_EQ(ControlText(page, IDC_TELEPHONE), "555");
+        EXPECT_EQ(page.m_strName, "Ada");
+        EXPECT_EQ(page.m_strAddress, "1 Row");
+        EXPECT_EQ(page.m_strTelephone, "555");
+        EXPECT_EQ(page.m_nColour, 4);
+        EXPECT_EQ(page.m_cboColour.GetCurSel(), 4);
+        EXPECT_TRUE(page.m_bModified);
+    });
+}
+
+TEST_F(BrandingPageTest, CharacterThePowerOnScreenCannotShowIsRefused)
+{
+    Unbranded();
+    CBranding page;
+    int refusals = 0;
+    Run(
+        page,
+        [&](kvltest::Window& w) {
+            w.Type(IDC_NAME, "Ab");
+            w.Type(IDC_NAME, "\xE2\x82\xAC"); // the euro sign: Windows-1252 has it, code page 437 not
+            EXPECT_EQ(ControlText(page, IDC_NAME), "Ab");
+            EXPECT_EQ(page.m_strName, "Ab");
+            w.SetText(IDC_ADDRESS, "x\x80y"); // a pasted text holding it is refused whole
+            EXPECT_EQ(ControlText(page, IDC_ADDRESS), "");
+            EXPECT_EQ(page.m_strAddress, "");
+            EXPECT_EQ(w.FocusId(), IDC_ADDRESS);
+            w.Type(IDC_TELEPHONE, "\xC3\xA9"); // e acute: code page 437 has it
+            EXPECT_EQ(page.m_strTelephone, "\xE9");
+        },
+        [&](kvltest::Scenario& scenario) {
+            for (int i = 0; i < 2; ++i)
+                scenario.Expect(kvltest::MessageBoxWindow(Text(IDS_APP_NAME).str()),
+                                [&](kvltest::Window& box) {
+                                    ++refusals;
+                                    EXPECT_NE(box.MessageText().find("\x80"), std::string::npos);
+                                    box.Press(kvltest::Key::Enter);
+                                });
+        });
+    EXPECT_EQ(refusals, 2);
+}
+
+TEST_F(BrandingPageTest, StoredFieldTooLongFailsTheNextValidation)
+{
+    Branded(BuildOwnerRecord(1, CString('N', 80), "1 Row", "555"));
+    CBranding page;
+    Run(
+        page,
+        [&](kvltest::Window& w) {
+            EXPECT_EQ(ControlText(page, IDC_NAME), std::string(80, 'N')) << "shown whole";
+            EXPECT_FALSE(page.UpdateData(TRUE));
+            EXPECT_EQ(w.FocusId(), IDC_NAME);
+        },
+        [](kvltest::Scenario& scenario) {
+            scenario.Expect(kvltest::MessageBoxWindow(""), [](kvltest::Window& box) {
+                EXPECT_EQ(box.MessageText(), "Please enter no more than 78 characters.");
+                box.Press(kvltest::Key::Enter);
+            });
+        });
+}
+
+TEST_F(BrandingPageTest, LogoStandsOnThePictureBackground)
+{
+    Unbranded();
+    CBranding page;
+    Run(page, [&](kvltest::Window&) {
+        CBitmap mask, logo;
+        ASSERT_TRUE(mask.LoadBitmap(IDB_LOGO_MASK));
+        ASSERT_TRUE(logo.LoadBitmap(IDB_LOGO));
+        const QImage maskImage(QString::fromStdString(platform::BitmapResourcePath(IDB_LOGO_MASK)));
+        const QImage logoImage(QString::fromStdString(platform::BitmapResourcePath(IDB_LOGO)));
+        ownertest::Render(&page);
+        const QImage picture = ownertest::Render(page.GetDlgItem(IDC_LOGO));
+        const COLORREF background = ownertest::PixelOf(picture, picture.width() - 1, picture.height() - 1);
+        int logoPixels = 0, groundPixels = 0;
+        for (int y = 0; y < std::min(picture.height(), maskImage.height()); y += 3)
+            for (int x = 0; x < std::min(picture.width(), maskImage.width()); x += 3)
+            {
+                const QRgb m = maskImage.pixel(x, y);
+                const COLORREF shown = ownertest::PixelOf(picture, x, y);
+                if (qRed(m) == 255 && qGreen(m) == 255 && qBlue(m) == 255)
+                {
+                    ++groundPixels;
+                    ASSERT_EQ(shown, background) << x << "," << y;
+                }
+                else if (m == qRgb(0, 0, 0))
+                {
+                    ++logoPixels;
+                    const QRgb l = logoImage.pixel(x, y);
+                    ASSERT_EQ(shown, RGB(qRed(l), qGreen(l), qBlue(l))) << x << "," << y;
+                }
+            }
+        EXPECT_GT(logoPixels, 50);
+        EXPECT_GT(groundPixels, 50);
+    });
+}
+} // namespace
