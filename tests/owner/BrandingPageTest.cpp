@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 
+#include <filesystem>
+
 namespace
 {
 CString Text(UINT id)
@@ -384,6 +386,33 @@ TEST_F(BrandingPageTest, LogoStandsOnThePictureBackground)
             }
         EXPECT_GT(logoPixels, 50);
         EXPECT_GT(groundPixels, 50);
+    });
+}
+} // namespace
+
+namespace
+{
+// Pictures of the page and of the preview as a person sees them, for the documentation
+// (docs/screenshots is made from these).
+TEST_F(BrandingPageTest, Screenshots)
+{
+    Branded(BuildOwnerRecord(6, "Ada Byron", "1 Analytical Row, London", "555-0101"));
+    ownertest::Machine("set password-mode 1");
+    CBranding page;
+    const std::string folder = KVL_SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    Run(page, [&](kvltest::Window& w) {
+        std::string error;
+        EXPECT_TRUE(platform::RenderWindowToPng(w.Handle(), folder + "/owner-details-page.png", &error))
+            << error;
+        w.Click(IDC_PREVIEW);
+        ASSERT_NE(page.m_pPreview, nullptr);
+        EXPECT_TRUE(platform::RenderWindowToPng(page.m_pPreview, folder + "/power-on-preview.png", &error))
+            << error;
+        w.Select(IDC_COLOUR, 4);
+        w.Click(IDC_PREVIEW);
+        EXPECT_TRUE(platform::RenderWindowToPng(w.Handle(), folder + "/owner-details-page-preview-open.png", &error))
+            << error;
     });
 }
 } // namespace
