@@ -27,7 +27,10 @@ struct Machine
     machine::SmiPorts ports;
 };
 
-std::unique_ptr<Machine> g_machine;
+// A plain pointer, not a static owner: the platform unloads the driver from its own exit
+// handler, which runs after this module's static objects are gone, and a static owner would
+// then free the machine a second time.
+Machine* g_machine = nullptr;
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int KvlDriverEntry(const char* imagePath)
@@ -43,7 +46,7 @@ extern "C" __attribute__((visibility("default"))) int KvlDriverEntry(const char*
         std::fprintf(stderr, "kvlmachine: %s\n", error.c_str());
         return 1;
     }
-    g_machine = std::make_unique<Machine>(path);
+    g_machine = new Machine(path);
     machine::MachineState state;
     const bool usable = g_machine->store.Read(state, error) == machine::ImageStore::Outcome::Ok;
     // An unusable image still gets its device, so that every request meets the machine's own
@@ -69,5 +72,6 @@ extern "C" __attribute__((visibility("default"))) void KvlDriverUnload(void)
     platform::UnregisterDevice(machine::kDeviceName);
     // Unload comes at process exit, when no request is under way; handles still open on the
     // device fail their calls from here on, so nothing reaches the firmware after this.
-    g_machine.reset();
+    delete g_machine;
+    g_machine = nullptr;
 }
