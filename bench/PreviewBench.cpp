@@ -4,8 +4,9 @@
 // preview open (the edit's key handling, EN_CHANGE, the page's data exchange and the edit's
 // repaint), and the opening of the preview (window, two firmware reads, first paint).
 //
-// The page runs in a property sheet as in the program; the benchmarks run from inside the
-// sheet's modal run, once it shows. Fields are short (12 characters) or at the longest the
+// Two runs: the preview on its own (paint, opening), and, with --page, the page in a property
+// sheet as in the program, the preview opened from it (refresh, keystroke); these run from inside
+// the sheet's modal run once it shows. Fields are short (12 characters) or at the longest the
 // firmware takes (78); the opening runs with a fresh journal and with the journal at its bound.
 // The window system is whatever QT_QPA_PLATFORM says (scripts/bench runs it off-screen and on
 // Xvfb); the benchmark names carry it.
@@ -41,6 +42,8 @@ constexpr std::size_t kJournalHeadroom = 16 * 1024;
 
 CWinApp theApp("Branding");
 CBranding* g_page = nullptr;
+// The preview of the standalone run, which no page owns.
+CPreviewDlg* g_preview = nullptr;
 
 QWidget* Widget(CWnd* wnd)
 {
@@ -90,18 +93,49 @@ bool Prepare(benchmark::State& state, int length)
     return true;
 }
 
+// The owner's lines of `length` characters, as the page hands them over.
+void HandOver(CPreviewDlg* preview, int length)
+{
+    const std::string name(static_cast<std::size_t>(length), 'N');
+    const std::string address(static_cast<std::size_t>(length), 'A');
+    const std::string telephone(static_cast<std::size_t>(length), '7');
+    preview->SetOwnerDetails(name.c_str(), address.c_str(), telephone.c_str(), 128, 64, 0);
+}
+
+CPreviewDlg* OpenStandalone()
+{
+    auto* preview = new CPreviewDlg(nullptr);
+    if (!preview->Create(IDD_PREVIEW))
+    {
+        delete preview;
+        return nullptr;
+    }
+    Settle();
+    return preview;
+}
+
+void CloseStandalone(CPreviewDlg* preview)
+{
+    preview->DestroyWindow();
+    delete preview;
+    Settle();
+}
+
 void Paint(benchmark::State& state)
 {
-    if (!Prepare(state, static_cast<int>(state.range(0))))
+    CPreviewDlg* preview = g_preview;
+    if (preview == nullptr)
+    {
+        state.SkipWithError("the preview did not open");
         return;
-    CPreviewDlg* preview = g_page->m_pPreview;
+    }
+    HandOver(preview, static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
         // As the page has it repaint: invalidate without erasing, paint at once.
         preview->InvalidateRect(nullptr, FALSE);
         preview->UpdateWindow();
     }
-    ClosePreview();
 }
 
 void Refresh(benchmark::State& state)
@@ -150,8 +184,8 @@ std::string JournalPath()
     return image != nullptr ? std::string(image) + ".journal" : std::string();
 }
 
-// Opening and closing the preview; the window's creation, the two firmware reads and the first
-// paint are timed, the closing is not.
+// Opening the preview: the window's creation, the two firmware reads and the first paint are
+// timed, the closing is not.
 void Open(benchmark::State& state)
 {
     if (state.range(0) != 0)
@@ -171,49 +205,54 @@ void Open(benchmark::State& state)
              size + line.size() < kJournalBound - kJournalHeadroom; size += line.size())
             out << line;
     }
-    FillFields(kShortField);
     for (auto _ : state)
     {
-        ClickPreview();
+        CPreviewDlg* preview = OpenStandalone();
         state.PauseTiming();
-        if (g_page->m_pPreview == nullptr)
+        if (preview == nullptr)
             state.SkipWithError("the preview did not open");
-        ClosePreview();
+        else
+            CloseStandalone(preview);
         state.ResumeTiming();
     }
 }
 
-void RegisterAll()
+void Register(const std::string& name, void (*function)(benchmark::State&), int arg)
 {
     const std::string platform = QGuiApplication::platformName().toStdString();
-    const std::string prefix = "Preview/" + platform + "/";
-    for (const auto& [name, function] : {std::pair{"Paint", Paint}, std::pair{"Refresh", Refresh},
-                                         std::pair{"Keystroke", Keystroke}})
-    {
-        benchmark::RegisterBenchmark((prefix + name + "/short").c_str(), function)
-            ->Arg(kShortField)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((prefix + name + "/long").c_str(), function)
-            ->Arg(kLongField)
-            ->Unit(benchmark::kMicrosecond);
-    }
-    benchmark::RegisterBenchmark((prefix + "Open/fresh-journal").c_str(), Open)
-        ->Arg(0)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((prefix + "Open/journal-at-bound").c_str(), Open)
-        ->Arg(1)
+    benchmark::RegisterBenchmark(("Preview/" + platform + "/" + name).c_str(), function)
+        ->Arg(arg)
         ->Unit(benchmark::kMicrosecond);
 }
-} // namespace
 
-int main(int argc, char** argv)
+void RegisterStandalone()
 {
-    QApplication application(argc, argv);
-    // The look the program gets from the windows layer's start-up.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
-        QApplication::setStyle(style);
-    benchmark::Initialize(&argc, argv);
+    Register("Paint/short", Paint, kShortField);
+    Register("Paint/long", Paint, kLongField);
+    Register("Open/fresh-journal", Open, 0);
+    Register("Open/journal-at-bound", Open, 1);
+}
 
+void RegisterWithPage()
+{
+    Register("Refresh/short", Refresh, kShortField);
+    Register("Refresh/long", Refresh, kLongField);
+    Register("Keystroke/short", Keystroke, kShortField);
+    Register("Keystroke/long", Keystroke, kLongField);
+}
+
+int RunStandalone()
+{
+    g_preview = OpenStandalone();
+    RegisterStandalone();
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_preview != nullptr)
+        CloseStandalone(g_preview);
+    return g_preview != nullptr ? 0 : 1;
+}
+
+int RunWithPage()
+{
     CString title;
     title.LoadString(IDS_SHEET_TITLE);
     CPropertySheet sheet(title);
@@ -227,17 +266,33 @@ int main(int argc, char** argv)
                 return;
             ran = true;
             g_page = &page;
-            RegisterAll();
+            RegisterWithPage();
             benchmark::RunSpecifiedBenchmarks();
             sheet.EndDialog(IDCANCEL);
         });
     sheet.DoModal();
     platform::SetWindowShownObserver(nullptr);
-    benchmark::Shutdown();
     if (!ran)
     {
         std::fprintf(stderr, "preview bench: the branding sheet did not show\n");
         return 1;
     }
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    // The look the program gets from the windows layer's start-up.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
+    bool withPage = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--page")
+            withPage = true;
+    benchmark::Initialize(&argc, argv);
+    const int result = withPage ? RunWithPage() : RunStandalone();
+    benchmark::Shutdown();
+    return result;
 }
