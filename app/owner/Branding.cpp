@@ -10,15 +10,15 @@
 IMPLEMENT_DYNAMIC(CBranding, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CBranding, CPropertyPage)
-    ON_MESSAGE(WM_CLOSE_PREVIEW, OnClosePreview)
-    ON_BN_CLICKED(IDC_PREVIEW, OnPreview)
-    ON_EN_CHANGE(IDC_NAME, OnChangeName)
-    ON_EN_CHANGE(IDC_ADDRESS, OnChangeAddress)
-    ON_EN_CHANGE(IDC_TELEPHONE, OnChangeTelephone)
-    ON_WM_PAINT()
-    ON_CBN_SELCHANGE(IDC_COLOUR, OnSelChangeColour)
-    ON_CBN_DBLCLK(IDC_COLOUR, OnDblClkColour)
-    ON_BN_CLICKED(IDC_CHANGE_PASSWORD, OnChangePassword)
+ON_MESSAGE(WM_CLOSE_PREVIEW, OnClosePreview)
+ON_BN_CLICKED(IDC_PREVIEW, OnPreview)
+ON_EN_CHANGE(IDC_NAME, OnChangeName)
+ON_EN_CHANGE(IDC_ADDRESS, OnChangeAddress)
+ON_EN_CHANGE(IDC_TELEPHONE, OnChangeTelephone)
+ON_WM_PAINT()
+ON_CBN_SELCHANGE(IDC_COLOUR, OnSelChangeColour)
+ON_CBN_DBLCLK(IDC_COLOUR, OnDblClkColour)
+ON_BN_CLICKED(IDC_CHANGE_PASSWORD, OnChangePassword)
 END_MESSAGE_MAP()
 
 namespace
@@ -115,7 +115,8 @@ void CBranding::DoDataExchange(CDataExchange* pDX)
     {
         int id;
         CString* value;
-    } fields[] = {{IDC_NAME, &m_strName}, {IDC_ADDRESS, &m_strAddress}, {IDC_TELEPHONE, &m_strTelephone}};
+    } fields[] = {
+        {IDC_NAME, &m_strName}, {IDC_ADDRESS, &m_strAddress}, {IDC_TELEPHONE, &m_strTelephone}};
     for (const auto& field : fields)
     {
         DDX_Text(pDX, field.id, *field.value);
@@ -125,7 +126,8 @@ void CBranding::DoDataExchange(CDataExchange* pDX)
         if (pDX->m_bSaveAndValidate && !pDX->Failed())
             if (const char ch = FirstUnstorable(*field.value))
             {
-                MessageBox(UnstorableMessage(ch), LoadText(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
+                MessageBox(UnstorableMessage(ch), LoadText(IDS_APP_NAME),
+                           MB_OK | MB_ICONEXCLAMATION);
                 pDX->Fail();
             }
     }
@@ -258,8 +260,10 @@ void CBranding::OnPaint()
         return;
     // The picture control repaints its own background first; the logo then stands on it.
     m_pPicture->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    m_pPictureDC->BitBlt(0, 0, m_bmMaskSize.bmWidth, m_bmMaskSize.bmHeight, m_pMaskDC, 0, 0, SRCAND);
-    m_pPictureDC->BitBlt(0, 0, m_bmLogoSize.bmWidth, m_bmLogoSize.bmHeight, m_pLogoDC, 0, 0, SRCPAINT);
+    m_pPictureDC->BitBlt(0, 0, m_bmMaskSize.bmWidth, m_bmMaskSize.bmHeight, m_pMaskDC, 0, 0,
+                         SRCAND);
+    m_pPictureDC->BitBlt(0, 0, m_bmLogoSize.bmWidth, m_bmLogoSize.bmHeight, m_pLogoDC, 0, 0,
+                         SRCPAINT);
 }
 
 void CBranding::OnSelChangeColour()

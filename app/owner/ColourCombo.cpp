@@ -10,8 +10,8 @@ END_MESSAGE_MAP()
 namespace
 {
 const COLORREF kSwatches[COLOUR_LIST_ENTRIES] = {
-    RGB(255, 255, 255), RGB(0, 0, 255),   RGB(0, 255, 0),   RGB(0, 255, 255),
-    RGB(255, 0, 0),     RGB(255, 0, 255), RGB(128, 64, 0),  RGB(128, 128, 128),
+    RGB(255, 255, 255), RGB(0, 0, 255),   RGB(0, 255, 0),  RGB(0, 255, 255),
+    RGB(255, 0, 0),     RGB(255, 0, 255), RGB(128, 64, 0), RGB(128, 128, 128),
 };
 } // namespace
 
@@ -40,7 +40,9 @@ void CColourCombo::DrawItem(LPDRAWITEMSTRUCT drawItem)
         dc->ExtTextOut(area.left, area.top, ETO_OPAQUE, &area, "", 0, nullptr);
 
         CString name;
-        name.LoadString(IDS_COLOUR_WHITE + static_cast<UINT>(position >= 1 && position < COLOUR_LIST_ENTRIES ? position : 0));
+        name.LoadString(
+            IDS_COLOUR_WHITE +
+            static_cast<UINT>(position >= 1 && position < COLOUR_LIST_ENTRIES ? position : 0));
 
         // White is the stock brush; the other swatches get a brush of their own for this call.
         CBrush swatch;

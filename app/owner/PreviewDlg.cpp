@@ -19,14 +19,15 @@ constexpr int kCopyHeight = 480;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CPreviewDlg, CDialog)
-    ON_WM_PAINT()
-    ON_WM_QUERYDRAGICON()
-    ON_WM_CLOSE()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CPreviewDlg::CPreviewDlg(CBranding* page)
-    : CDialog(IDD_PREVIEW, page), m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDI_PROGRAM)
-                                                                 : platform::LoadIconResource(IDI_PROGRAM)),
+    : CDialog(IDD_PREVIEW, page),
+      m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDI_PROGRAM)
+                                     : platform::LoadIconResource(IDI_PROGRAM)),
       m_pPage(page), m_pBlock(AllocRequestBlock())
 {
 }
@@ -78,8 +79,8 @@ BOOL CPreviewDlg::SecondLayout() const
 
 void CPreviewDlg::BuildSeparator()
 {
-    const int longest = std::max({m_strName.GetLength(), m_strAddress.GetLength(),
-                                  m_strTelephone.GetLength()});
+    const int longest =
+        std::max({m_strName.GetLength(), m_strAddress.GetLength(), m_strTelephone.GetLength()});
     m_strSeparator = CString('-', longest);
 }
 
@@ -103,7 +104,8 @@ void CPreviewDlg::OnPaint()
 
     CFont font;
     font.CreateFont(13, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "courier new");
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                    "courier new");
     CDC memory;
     memory.CreateCompatibleDC(&dc);
     memory.SetMapMode(MM_TEXT);
@@ -144,8 +146,8 @@ void CPreviewDlg::OnPaint()
     memory.TextOut(left, top + 30, banner3);
     memory.TextOut(left, top + 40, banner4);
 
-    const COLORREF previousColour = memory.SetTextColor(
-        RGB(m_wRed & 0xFF, m_wGreen & 0xFF, m_wBlue & 0xFF));
+    const COLORREF previousColour =
+        memory.SetTextColor(RGB(m_wRed & 0xFF, m_wGreen & 0xFF, m_wBlue & 0xFF));
     memory.TextOut(left, top + kOwnerTop, m_strSeparator);
     int offset = 0;
     for (const CString* field : {&m_strName, &m_strAddress, &m_strTelephone})

@@ -75,7 +75,8 @@ QString ToQText(LPCSTR text, int count)
 {
     if (text == nullptr || count <= 0)
         return {};
-    const std::size_t length = std::min<std::size_t>(std::strlen(text), static_cast<std::size_t>(count));
+    const std::size_t length =
+        std::min<std::size_t>(std::strlen(text), static_cast<std::size_t>(count));
     return QString::fromStdString(platform::AnsiToUtf8(std::string(text, length)));
 }
 
@@ -127,8 +128,8 @@ BOOL CFont::DeleteObject()
 }
 
 BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight,
-                       BYTE italic, BYTE underline, BYTE strikeOut, BYTE, BYTE, BYTE,
-                       BYTE quality, BYTE, LPCSTR faceName)
+                       BYTE italic, BYTE underline, BYTE strikeOut, BYTE, BYTE, BYTE, BYTE quality,
+                       BYTE, LPCSTR faceName)
 {
     // Rotated text is not drawn by anything here.
     if (escapement != 0 || orientation != 0)
@@ -211,8 +212,9 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT
         return FALSE;
     QPainter painter(target);
     if ((options & ETO_OPAQUE) && rect != nullptr)
-        painter.fillRect(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)),
-                         ToQColor(m_backColour));
+        painter.fillRect(
+            QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)),
+            ToQColor(m_backColour));
     const QString value = ToQText(text, static_cast<int>(count));
     if (!value.isEmpty())
     {
@@ -239,7 +241,8 @@ CSize CDC::GetTextExtent(LPCSTR text, int count) const
 {
     QImage* target = TargetOf(this);
     const QFont font = FontOf(m_pFont);
-    const QFontMetrics metrics = target != nullptr ? QFontMetrics(font, target) : QFontMetrics(font);
+    const QFontMetrics metrics =
+        target != nullptr ? QFontMetrics(font, target) : QFontMetrics(font);
     return CSize(metrics.horizontalAdvance(ToQText(text, count)), metrics.height());
 }
 
@@ -283,14 +286,17 @@ void CDC::DrawFocusRect(LPCRECT rect)
     if (target == nullptr || rect == nullptr)
         return;
     const QRect bounds = target->rect();
-    auto invert = [&](int x, int y) {
+    auto invert = [&](int x, int y)
+    {
         // Every other pixel of the outline, by the sum of its coordinates, as the dotted pen.
         if (((x + y) & 1) != 0 || !bounds.contains(x, y))
             return;
         const QRgb value = target->pixel(x, y);
-        target->setPixel(x, y, qRgba(255 - qRed(value), 255 - qGreen(value), 255 - qBlue(value), 255));
+        target->setPixel(x, y,
+                         qRgba(255 - qRed(value), 255 - qGreen(value), 255 - qBlue(value), 255));
     };
-    const int left = rect->left, top = rect->top, right = rect->right - 1, bottom = rect->bottom - 1;
+    const int left = rect->left, top = rect->top, right = rect->right - 1,
+              bottom = rect->bottom - 1;
     if (right < left || bottom < top)
         return;
     for (int x = left; x <= right; ++x)

@@ -83,11 +83,13 @@ protected:
         sheet.AddPage(&page);
         kvltest::Scenario scenario;
         scenario.AllowModeless(IDD_PREVIEW);
-        scenario.Expect(kvltest::SheetWindow(""), [&](kvltest::Window& w) {
-            steps(w);
-            if (w.StillOpen())
-                w.Click(IDCANCEL);
-        });
+        scenario.Expect(kvltest::SheetWindow(""),
+                        [&](kvltest::Window& w)
+                        {
+                            steps(w);
+                            if (w.StillOpen())
+                                w.Click(IDCANCEL);
+                        });
         if (more)
             more(scenario);
         sheet.DoModal();
@@ -104,19 +106,21 @@ TEST_F(BrandingPageTest, UnbrandedMachineAsksNothingAndShowsWhite)
     EXPECT_EQ(page.m_pBlock, nullptr);
     EXPECT_EQ(ownertest::Machine("journal --json").find("request"), std::string::npos)
         << "the page sent a request at construction";
-    Run(page, [&](kvltest::Window& w) {
-        EXPECT_FALSE(w.Visible(IDC_CHANGE_PASSWORD));
-        EXPECT_TRUE(w.Visible(IDC_PREVIEW));
-        EXPECT_EQ(w.Text(IDC_PREVIEW), "Preview");
-        EXPECT_EQ(ControlText(page, IDC_NAME), "");
-        EXPECT_EQ(page.m_cboColour.GetCurSel(), CB_ERR);
-        EXPECT_EQ(page.m_cboColour.GetCount(), 8);
-        EXPECT_EQ(page.m_nColour, 15);
-        EXPECT_FALSE(page.m_bModified);
-        CString title;
-        page.GetWindowText(title);
-        EXPECT_EQ(title, Text(IDS_PAGE_TITLE));
-    });
+    Run(page,
+        [&](kvltest::Window& w)
+        {
+            EXPECT_FALSE(w.Visible(IDC_CHANGE_PASSWORD));
+            EXPECT_TRUE(w.Visible(IDC_PREVIEW));
+            EXPECT_EQ(w.Text(IDC_PREVIEW), "Preview");
+            EXPECT_EQ(ControlText(page, IDC_NAME), "");
+            EXPECT_EQ(page.m_cboColour.GetCurSel(), CB_ERR);
+            EXPECT_EQ(page.m_cboColour.GetCount(), 8);
+            EXPECT_EQ(page.m_nColour, 15);
+            EXPECT_FALSE(page.m_bModified);
+            CString title;
+            page.GetWindowText(title);
+            EXPECT_EQ(title, Text(IDS_PAGE_TITLE));
+        });
 }
 
 struct RecordCase
@@ -146,113 +150,133 @@ TEST_P(StoredRecordTest, PageShowsTheStoredDetails)
     CBranding page;
     EXPECT_NE(ownertest::Machine("journal --json").find("ReadBrandingText"), std::string::npos);
     EXPECT_EQ(page.m_strStoredRecord, c.record);
-    Run(page, [&](kvltest::Window& w) {
-        EXPECT_TRUE(w.Visible(IDC_CHANGE_PASSWORD));
-        EXPECT_EQ(page.m_nColour, c.colour);
-        EXPECT_EQ(page.m_cboColour.GetCurSel(), c.selection);
-        EXPECT_EQ(ControlText(page, IDC_NAME), c.nameLine);
-        EXPECT_EQ(ControlText(page, IDC_ADDRESS), c.address);
-        EXPECT_EQ(ControlText(page, IDC_TELEPHONE), c.telephone);
-        EXPECT_EQ(page.m_strName, c.nameLine);
-        EXPECT_EQ(page.m_strAddress, c.address);
-        EXPECT_EQ(page.m_strTelephone, c.telephone);
-        EXPECT_FALSE(page.m_bModified);
-    });
+    Run(page,
+        [&](kvltest::Window& w)
+        {
+            EXPECT_TRUE(w.Visible(IDC_CHANGE_PASSWORD));
+            EXPECT_EQ(page.m_nColour, c.colour);
+            EXPECT_EQ(page.m_cboColour.GetCurSel(), c.selection);
+            EXPECT_EQ(ControlText(page, IDC_NAME), c.nameLine);
+            EXPECT_EQ(ControlText(page, IDC_ADDRESS), c.address);
+            EXPECT_EQ(ControlText(page, IDC_TELEPHONE), c.telephone);
+            EXPECT_EQ(page.m_strName, c.nameLine);
+            EXPECT_EQ(page.m_strAddress, c.address);
+            EXPECT_EQ(page.m_strTelephone, c.telephone);
+            EXPECT_FALSE(page.m_bModified);
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, StoredRecordTest,
     ::testing::Values(
         // Accented letters are stored in their OEM form and come back as ANSI.
-        RecordCase{"RedWithAccents", BuildOwnerRecord(4, "J\xFCrgen M\xFCller", "Stra\xDF" "e 1", "555 0101"),
-                   4, 4, "J\xFCrgen M\xFCller", "Stra\xDF" "e 1", "555 0101"},
-        RecordCase{"White", BuildOwnerRecord(15, "Ada", "1 Row", "555"), 15, CB_ERR, "Ada", "1 Row", "555"},
-        RecordCase{"ColourOutsideTheList", BuildOwnerRecord(9, "Ada", "1 Row", "555"), 9, CB_ERR, "Ada",
-                   "1 Row", "555"},
+        RecordCase{"RedWithAccents",
+                   BuildOwnerRecord(4, "J\xFCrgen M\xFCller",
+                                    "Stra\xDF"
+                                    "e 1",
+                                    "555 0101"),
+                   4, 4, "J\xFCrgen M\xFCller",
+                   "Stra\xDF"
+                   "e 1",
+                   "555 0101"},
+        RecordCase{"White", BuildOwnerRecord(15, "Ada", "1 Row", "555"), 15, CB_ERR, "Ada", "1 Row",
+                   "555"},
+        RecordCase{"ColourOutsideTheList", BuildOwnerRecord(9, "Ada", "1 Row", "555"), 9, CB_ERR,
+                   "Ada", "1 Row", "555"},
         RecordCase{"NoLineEnds", "Uninitialised Data", 'U', CB_ERR, "", "", ""},
-        RecordCase{"EmptyAddressComesBackAsASpace", BuildOwnerRecord(2, "Ada", "", "555"), 2, 2, "Ada",
-                   " ", "555"}),
+        RecordCase{"EmptyAddressComesBackAsASpace", BuildOwnerRecord(2, "Ada", "", "555"), 2, 2,
+                   "Ada", " ", "555"}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BrandingPageTest, PickingColoursSetsAttributeAndPreviewColour)
 {
     Branded(BuildOwnerRecord(15, "Ada", "1 Row", "555"));
     CBranding page;
-    Run(page, [&](kvltest::Window& w) {
-        w.Select(IDC_COLOUR, 6);
-        EXPECT_EQ(page.m_nColour, 6);
-        EXPECT_EQ((std::array{page.m_wRed, page.m_wGreen, page.m_wBlue}), (std::array<WORD, 3>{128, 64, 0}));
-        EXPECT_TRUE(page.m_bModified);
-        w.Select(IDC_COLOUR, 0);
-        EXPECT_EQ(page.m_nColour, 15);
-        EXPECT_EQ(page.m_cboColour.GetCurSel(), 0);
-        EXPECT_EQ((std::array{page.m_wRed, page.m_wGreen, page.m_wBlue}), (std::array<WORD, 3>{255, 255, 255}));
-    });
+    Run(page,
+        [&](kvltest::Window& w)
+        {
+            w.Select(IDC_COLOUR, 6);
+            EXPECT_EQ(page.m_nColour, 6);
+            EXPECT_EQ((std::array{page.m_wRed, page.m_wGreen, page.m_wBlue}),
+                      (std::array<WORD, 3>{128, 64, 0}));
+            EXPECT_TRUE(page.m_bModified);
+            w.Select(IDC_COLOUR, 0);
+            EXPECT_EQ(page.m_nColour, 15);
+            EXPECT_EQ(page.m_cboColour.GetCurSel(), 0);
+            EXPECT_EQ((std::array{page.m_wRed, page.m_wGreen, page.m_wBlue}),
+                      (std::array<WORD, 3>{255, 255, 255}));
+        });
 }
 
 TEST_F(BrandingPageTest, ColourOutsideTheListIsKeptUntilAPreview)
 {
     Branded(BuildOwnerRecord(9, "Ada", "1 Row", "555"));
     CBranding page;
-    Run(page, [&](kvltest::Window& w) {
-        w.SetText(IDC_NAME, "Ada Lovelace");
-        EXPECT_EQ(page.m_nColour, 9);
-        w.Click(IDC_PREVIEW);
-        EXPECT_EQ(page.m_nColour, 15);
-        EXPECT_EQ(page.m_wBlue, 255);
-    });
+    Run(page,
+        [&](kvltest::Window& w)
+        {
+            w.SetText(IDC_NAME, "Ada Lovelace");
+            EXPECT_EQ(page.m_nColour, 9);
+            w.Click(IDC_PREVIEW);
+            EXPECT_EQ(page.m_nColour, 15);
+            EXPECT_EQ(page.m_wBlue, 255);
+        });
 }
 
 TEST_F(BrandingPageTest, PreviewOpensOnceRefreshesAndClosesOnce)
 {
     Unbranded();
     CBranding page;
-    Run(page, [&](kvltest::Window& w) {
-        w.Click(IDC_PREVIEW);
-        EXPECT_TRUE(page.m_bModified) << "opening the preview counts as a change";
-        ASSERT_NE(page.m_pPreview, nullptr);
-        CPreviewDlg* first = page.m_pPreview;
-        EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_UPDATE_PREVIEW).str());
+    Run(page,
+        [&](kvltest::Window& w)
+        {
+            w.Click(IDC_PREVIEW);
+            EXPECT_TRUE(page.m_bModified) << "opening the preview counts as a change";
+            ASSERT_NE(page.m_pPreview, nullptr);
+            CPreviewDlg* first = page.m_pPreview;
+            EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_UPDATE_PREVIEW).str());
 
-        w.Click(IDC_PREVIEW);
-        EXPECT_EQ(page.m_pPreview, first);
-        EXPECT_EQ(page.m_nPreviewCount, 1);
-        EXPECT_EQ(OpenPreviews(), 1);
-        EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_UPDATE_PREVIEW).str());
+            w.Click(IDC_PREVIEW);
+            EXPECT_EQ(page.m_pPreview, first);
+            EXPECT_EQ(page.m_nPreviewCount, 1);
+            EXPECT_EQ(OpenPreviews(), 1);
+            EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_UPDATE_PREVIEW).str());
 
-        // The close box: the preview tells the page, which then destroys it.
-        first->SendMessage(WM_CLOSE);
-        Settle();
-        EXPECT_EQ(page.m_pPreview, nullptr);
-        EXPECT_EQ(page.m_nPreviewCount, 0);
-        EXPECT_EQ(OpenPreviews(), 0);
-        EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN).str());
+            // The close box: the preview tells the page, which then destroys it.
+            first->SendMessage(WM_CLOSE);
+            Settle();
+            EXPECT_EQ(page.m_pPreview, nullptr);
+            EXPECT_EQ(page.m_nPreviewCount, 0);
+            EXPECT_EQ(OpenPreviews(), 0);
+            EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN).str());
 
-        // A late second notice finds nothing to close.
-        page.PostMessage(WM_CLOSE_PREVIEW, 1, 0);
-        Settle();
-        EXPECT_EQ(page.m_nPreviewCount, 0);
-        EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN).str());
+            // A late second notice finds nothing to close.
+            page.PostMessage(WM_CLOSE_PREVIEW, 1, 0);
+            Settle();
+            EXPECT_EQ(page.m_nPreviewCount, 0);
+            EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN).str());
 
-        // Escape in a new preview closes it the same way.
-        w.Click(IDC_PREVIEW);
-        ASSERT_NE(page.m_pPreview, nullptr);
-        page.m_pPreview->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        Settle();
-        EXPECT_EQ(page.m_pPreview, nullptr);
-        EXPECT_EQ(OpenPreviews(), 0);
-    });
+            // Escape in a new preview closes it the same way.
+            w.Click(IDC_PREVIEW);
+            ASSERT_NE(page.m_pPreview, nullptr);
+            page.m_pPreview->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            Settle();
+            EXPECT_EQ(page.m_pPreview, nullptr);
+            EXPECT_EQ(OpenPreviews(), 0);
+        });
 }
 
 TEST_F(BrandingPageTest, CancellingTheSheetClosesThePreview)
 {
     Unbranded();
     CBranding page;
-    Run(page, [&](kvltest::Window& w) {
-        w.Click(IDC_PREVIEW);
-        EXPECT_EQ(OpenPreviews(), 1);
-        w.Click(IDCANCEL);
-    });
+    Run(page,
+        [&](kvltest::Window& w)
+        {
+            w.Click(IDC_PREVIEW);
+            EXPECT_EQ(OpenPreviews(), 1);
+            w.Click(IDCANCEL);
+        });
     Settle();
     EXPECT_EQ(page.m_pPreview, nullptr);
     EXPECT_EQ(OpenPreviews(), 0);
@@ -264,7 +288,8 @@ TEST_F(BrandingPageTest, ChangePasswordWithThePromptCancelled)
     CBranding page;
     Run(
         page,
-        [&](kvltest::Window& w) {
+        [&](kvltest::Window& w)
+        {
             w.Click(IDC_PREVIEW);
             EXPECT_EQ(OpenPreviews(), 1);
             w.Click(IDC_CHANGE_PASSWORD);
@@ -274,7 +299,8 @@ TEST_F(BrandingPageTest, ChangePasswordWithThePromptCancelled)
             EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN).str());
             EXPECT_TRUE(w.StillOpen());
         },
-        [](kvltest::Scenario& scenario) {
+        [](kvltest::Scenario& scenario)
+        {
             scenario.Expect(kvltest::DialogWindow(IDD_PASSWORD_PROMPT),
                             [](kvltest::Window& prompt) { prompt.Press(kvltest::Key::Escape); });
         });
@@ -285,22 +311,24 @@ TEST_F(BrandingPageTest, RestoreDetailsPutsBackAllThreeLinesAndTheColour)
 {
     Branded(BuildOwnerRecord(4, "Ada", "1 Row", "555"));
     CBranding page;
-    Run(page, [&](kvltest::Window& w) {
-        w.SetText(IDC_NAME, "Charles");
-        w.SetText(IDC_ADDRESS, "2 Engine Street");
-        w.SetText(IDC_TELEPHONE, "999");
-        w.Select(IDC_COLOUR, 2);
-        page.RestoreDetails();
-        EXPECT_EQ(ControlText(page, IDC_NAME), "Ada");
-        EXPECT_EQ(ControlText(page, IDC_ADDRESS), "1 Row");
-        EXPECT_EQ(ControlText(page, IDC_TELEPHONE), "555");
-        EXPECT_EQ(page.m_strName, "Ada");
-        EXPECT_EQ(page.m_strAddress, "1 Row");
-        EXPECT_EQ(page.m_strTelephone, "555");
-        EXPECT_EQ(page.m_nColour, 4);
-        EXPECT_EQ(page.m_cboColour.GetCurSel(), 4);
-        EXPECT_TRUE(page.m_bModified);
-    });
+    Run(page,
+        [&](kvltest::Window& w)
+        {
+            w.SetText(IDC_NAME, "Charles");
+            w.SetText(IDC_ADDRESS, "2 Engine Street");
+            w.SetText(IDC_TELEPHONE, "999");
+            w.Select(IDC_COLOUR, 2);
+            page.RestoreDetails();
+            EXPECT_EQ(ControlText(page, IDC_NAME), "Ada");
+            EXPECT_EQ(ControlText(page, IDC_ADDRESS), "1 Row");
+            EXPECT_EQ(ControlText(page, IDC_TELEPHONE), "555");
+            EXPECT_EQ(page.m_strName, "Ada");
+            EXPECT_EQ(page.m_strAddress, "1 Row");
+            EXPECT_EQ(page.m_strTelephone, "555");
+            EXPECT_EQ(page.m_nColour, 4);
+            EXPECT_EQ(page.m_cboColour.GetCurSel(), 4);
+            EXPECT_TRUE(page.m_bModified);
+        });
 }
 
 TEST_F(BrandingPageTest, CharacterThePowerOnScreenCannotShowIsRefused)
@@ -310,9 +338,11 @@ TEST_F(BrandingPageTest, CharacterThePowerOnScreenCannotShowIsRefused)
     int refusals = 0;
     Run(
         page,
-        [&](kvltest::Window& w) {
+        [&](kvltest::Window& w)
+        {
             w.Type(IDC_NAME, "Ab");
-            w.Type(IDC_NAME, "\xE2\x82\xAC"); // the euro sign: Windows-1252 has it, code page 437 not
+            w.Type(IDC_NAME,
+                   "\xE2\x82\xAC"); // the euro sign: Windows-1252 has it, code page 437 not
             EXPECT_EQ(ControlText(page, IDC_NAME), "Ab");
             EXPECT_EQ(page.m_strName, "Ab");
             w.SetText(IDC_ADDRESS, "x\x80y"); // a pasted text holding it is refused whole
@@ -322,10 +352,12 @@ TEST_F(BrandingPageTest, CharacterThePowerOnScreenCannotShowIsRefused)
             w.Type(IDC_TELEPHONE, "\xC3\xA9"); // e acute: code page 437 has it
             EXPECT_EQ(page.m_strTelephone, "\xE9");
         },
-        [&](kvltest::Scenario& scenario) {
+        [&](kvltest::Scenario& scenario)
+        {
             for (int i = 0; i < 2; ++i)
                 scenario.Expect(kvltest::MessageBoxWindow(Text(IDS_APP_NAME).str()),
-                                [&](kvltest::Window& box) {
+                                [&](kvltest::Window& box)
+                                {
                                     ++refusals;
                                     EXPECT_NE(box.MessageText().find("\x80"), std::string::npos);
                                     box.Press(kvltest::Key::Enter);
@@ -340,16 +372,21 @@ TEST_F(BrandingPageTest, StoredFieldTooLongFailsTheNextValidation)
     CBranding page;
     Run(
         page,
-        [&](kvltest::Window& w) {
+        [&](kvltest::Window& w)
+        {
             EXPECT_EQ(ControlText(page, IDC_NAME), std::string(80, 'N')) << "shown whole";
             EXPECT_FALSE(page.UpdateData(TRUE));
             EXPECT_EQ(w.FocusId(), IDC_NAME);
         },
-        [](kvltest::Scenario& scenario) {
-            scenario.Expect(kvltest::MessageBoxWindow(""), [](kvltest::Window& box) {
-                EXPECT_EQ(box.MessageText(), "Please enter no more than 78 characters.");
-                box.Press(kvltest::Key::Enter);
-            });
+        [](kvltest::Scenario& scenario)
+        {
+            scenario.Expect(kvltest::MessageBoxWindow(""),
+                            [](kvltest::Window& box)
+                            {
+                                EXPECT_EQ(box.MessageText(),
+                                          "Please enter no more than 78 characters.");
+                                box.Press(kvltest::Key::Enter);
+                            });
         });
 }
 
@@ -357,36 +394,40 @@ TEST_F(BrandingPageTest, LogoStandsOnThePictureBackground)
 {
     Unbranded();
     CBranding page;
-    Run(page, [&](kvltest::Window&) {
-        CBitmap mask, logo;
-        ASSERT_TRUE(mask.LoadBitmap(IDB_LOGO_MASK));
-        ASSERT_TRUE(logo.LoadBitmap(IDB_LOGO));
-        const QImage maskImage(QString::fromStdString(platform::BitmapResourcePath(IDB_LOGO_MASK)));
-        const QImage logoImage(QString::fromStdString(platform::BitmapResourcePath(IDB_LOGO)));
-        ownertest::Render(&page);
-        const QImage picture = ownertest::Render(page.GetDlgItem(IDC_LOGO));
-        const COLORREF background = ownertest::PixelOf(picture, picture.width() - 1, picture.height() - 1);
-        int logoPixels = 0, groundPixels = 0;
-        for (int y = 0; y < std::min(picture.height(), maskImage.height()); y += 3)
-            for (int x = 0; x < std::min(picture.width(), maskImage.width()); x += 3)
-            {
-                const QRgb m = maskImage.pixel(x, y);
-                const COLORREF shown = ownertest::PixelOf(picture, x, y);
-                if (qRed(m) == 255 && qGreen(m) == 255 && qBlue(m) == 255)
+    Run(page,
+        [&](kvltest::Window&)
+        {
+            CBitmap mask, logo;
+            ASSERT_TRUE(mask.LoadBitmap(IDB_LOGO_MASK));
+            ASSERT_TRUE(logo.LoadBitmap(IDB_LOGO));
+            const QImage maskImage(
+                QString::fromStdString(platform::BitmapResourcePath(IDB_LOGO_MASK)));
+            const QImage logoImage(QString::fromStdString(platform::BitmapResourcePath(IDB_LOGO)));
+            ownertest::Render(&page);
+            const QImage picture = ownertest::Render(page.GetDlgItem(IDC_LOGO));
+            const COLORREF background =
+                ownertest::PixelOf(picture, picture.width() - 1, picture.height() - 1);
+            int logoPixels = 0, groundPixels = 0;
+            for (int y = 0; y < std::min(picture.height(), maskImage.height()); y += 3)
+                for (int x = 0; x < std::min(picture.width(), maskImage.width()); x += 3)
                 {
-                    ++groundPixels;
-                    ASSERT_EQ(shown, background) << x << "," << y;
+                    const QRgb m = maskImage.pixel(x, y);
+                    const COLORREF shown = ownertest::PixelOf(picture, x, y);
+                    if (qRed(m) == 255 && qGreen(m) == 255 && qBlue(m) == 255)
+                    {
+                        ++groundPixels;
+                        ASSERT_EQ(shown, background) << x << "," << y;
+                    }
+                    else if (m == qRgb(0, 0, 0))
+                    {
+                        ++logoPixels;
+                        const QRgb l = logoImage.pixel(x, y);
+                        ASSERT_EQ(shown, RGB(qRed(l), qGreen(l), qBlue(l))) << x << "," << y;
+                    }
                 }
-                else if (m == qRgb(0, 0, 0))
-                {
-                    ++logoPixels;
-                    const QRgb l = logoImage.pixel(x, y);
-                    ASSERT_EQ(shown, RGB(qRed(l), qGreen(l), qBlue(l))) << x << "," << y;
-                }
-            }
-        EXPECT_GT(logoPixels, 50);
-        EXPECT_GT(groundPixels, 50);
-    });
+            EXPECT_GT(logoPixels, 50);
+            EXPECT_GT(groundPixels, 50);
+        });
 }
 } // namespace
 
@@ -401,18 +442,23 @@ TEST_F(BrandingPageTest, Screenshots)
     CBranding page;
     const std::string folder = KVL_SCREENSHOT_DIR;
     std::filesystem::create_directories(folder);
-    Run(page, [&](kvltest::Window& w) {
-        std::string error;
-        EXPECT_TRUE(platform::RenderWindowToPng(w.Handle(), folder + "/owner-details-page.png", &error))
-            << error;
-        w.Click(IDC_PREVIEW);
-        ASSERT_NE(page.m_pPreview, nullptr);
-        EXPECT_TRUE(platform::RenderWindowToPng(page.m_pPreview, folder + "/power-on-preview.png", &error))
-            << error;
-        w.Select(IDC_COLOUR, 4);
-        w.Click(IDC_PREVIEW);
-        EXPECT_TRUE(platform::RenderWindowToPng(w.Handle(), folder + "/owner-details-page-preview-open.png", &error))
-            << error;
-    });
+    Run(page,
+        [&](kvltest::Window& w)
+        {
+            std::string error;
+            EXPECT_TRUE(
+                platform::RenderWindowToPng(w.Handle(), folder + "/owner-details-page.png", &error))
+                << error;
+            w.Click(IDC_PREVIEW);
+            ASSERT_NE(page.m_pPreview, nullptr);
+            EXPECT_TRUE(platform::RenderWindowToPng(page.m_pPreview,
+                                                    folder + "/power-on-preview.png", &error))
+                << error;
+            w.Select(IDC_COLOUR, 4);
+            w.Click(IDC_PREVIEW);
+            EXPECT_TRUE(platform::RenderWindowToPng(
+                w.Handle(), folder + "/owner-details-page-preview-open.png", &error))
+                << error;
+        });
 }
 } // namespace

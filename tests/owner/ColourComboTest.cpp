@@ -88,7 +88,8 @@ TEST_P(ColourEntryTest, SwatchOutlineAndNameComeFromThePosition)
     EXPECT_EQ(PixelOf(image, 8, 8), entry.swatch);
     EXPECT_EQ(PixelOf(image, 1, 1), entry.swatch);
     EXPECT_EQ(PixelOf(image, 14, 14), entry.swatch);
-    for (auto [x, y] : {std::pair{0, 0}, {15, 0}, {0, 15}, {15, 15}, {8, 0}, {0, 8}, {15, 8}, {8, 15}})
+    for (auto [x, y] :
+         {std::pair{0, 0}, {15, 0}, {0, 15}, {15, 15}, {8, 0}, {0, 8}, {15, 8}, {8, 15}})
         EXPECT_EQ(PixelOf(image, x, y), kBlack) << "outline at " << x << "," << y;
     // The whole entry is painted: the background behind the name, and nothing left unpainted.
     EXPECT_EQ(ownertest::FirstRowOf(image, kUnpainted, 0, kHeight), -1);

@@ -57,8 +57,7 @@ LineShape ShapeOf(const CString& text)
     canvas.dc.SetBkColor(kBlack);
     canvas.dc.SetTextColor(kWhite);
     canvas.dc.TextOut(0, 0, text);
-    return LineShape{FirstRowOf(canvas.Image(), kWhite, 0, 20),
-                     canvas.dc.GetTextExtent(text).cx};
+    return LineShape{FirstRowOf(canvas.Image(), kWhite, 0, 20), canvas.dc.GetTextExtent(text).cx};
 }
 
 CSize Cell()
@@ -91,13 +90,14 @@ struct Line
 // it is as long as its text.
 void ExpectLine(const QImage& screen, const Line& line)
 {
-    SCOPED_TRACE(::testing::Message() << "line \"" << static_cast<const char*>(line.text)
-                                      << "\" at y = " << line.y);
+    SCOPED_TRACE(::testing::Message()
+                 << "line \"" << static_cast<const char*>(line.text) << "\" at y = " << line.y);
     const LineShape shape = ShapeOf(line.text);
     ASSERT_GE(shape.inkTop, 0);
     ASSERT_LT(shape.inkTop, 10);
     const int right = std::min(shape.width, screen.width());
-    EXPECT_EQ(FirstRowOf(screen, line.colour, line.y, line.y + 10, 0, right), line.y + shape.inkTop);
+    EXPECT_EQ(FirstRowOf(screen, line.colour, line.y, line.y + 10, 0, right),
+              line.y + shape.inkTop);
     // Below the last rows that the line above can reach (its cell ends 2 rows into this one).
     const int last = LastColumnOf(screen, line.colour, line.y + 2, line.y + 10, 0, screen.width());
     EXPECT_LT(last, shape.width);
@@ -159,13 +159,20 @@ TEST_F(PreviewTest, AllFieldsAndThePasswordLineStandAtTheirRows)
     const QImage screen = Open(details);
     const CString separator('-', 16);
     const Line lines[] = {
-        {0, Text(IDS_BIOS_VERSION), kWhite},         {10, Text(IDS_BIOS_COPYRIGHT), kWhite},
-        {30, Text(IDS_MAKER_BIOS_VERSION), kWhite},  {40, Text(IDS_MAKER_COPYRIGHT), kWhite},
-        {60, separator, kBrown},                     {70, details.name, kBrown},
-        {80, details.address, kBrown},               {90, details.telephone, kBrown},
-        {100, separator, kBrown},                    {120, Text(IDS_SETUP_KEY), kWhite},
-        {130, Text(IDS_FAST_POST), kWhite},          {150, Text(IDS_SYSTEM_MEMORY), kWhite},
-        {160, Text(IDS_EXTENDED_MEMORY), kWhite},    {180, Text(IDS_ENTER_PASSWORD), kWhite},
+        {0, Text(IDS_BIOS_VERSION), kWhite},
+        {10, Text(IDS_BIOS_COPYRIGHT), kWhite},
+        {30, Text(IDS_MAKER_BIOS_VERSION), kWhite},
+        {40, Text(IDS_MAKER_COPYRIGHT), kWhite},
+        {60, separator, kBrown},
+        {70, details.name, kBrown},
+        {80, details.address, kBrown},
+        {90, details.telephone, kBrown},
+        {100, separator, kBrown},
+        {120, Text(IDS_SETUP_KEY), kWhite},
+        {130, Text(IDS_FAST_POST), kWhite},
+        {150, Text(IDS_SYSTEM_MEMORY), kWhite},
+        {160, Text(IDS_EXTENDED_MEMORY), kWhite},
+        {180, Text(IDS_ENTER_PASSWORD), kWhite},
     };
     for (const Line& line : lines)
         ExpectLine(screen, line);
@@ -248,14 +255,15 @@ TEST_P(PreviewLayoutTest, MachineTypeChoosesTheLayout)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MachineTypes, PreviewLayoutTest,
-    ::testing::Values(LayoutCase{"Type9", "set machine-type 9", 9, false},
-                      LayoutCase{"Type10", "set machine-type 10", 10, true},
-                      LayoutCase{"Type12", "set machine-type 12", 12, true},
-                      LayoutCase{"Type13", "set machine-type 13", 13, false},
-                      LayoutCase{"ReadFails", "fault add ReadMachineType 200", 0, false}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MachineTypes, PreviewLayoutTest,
+                         ::testing::Values(LayoutCase{"Type9", "set machine-type 9", 9, false},
+                                           LayoutCase{"Type10", "set machine-type 10", 10, true},
+                                           LayoutCase{"Type12", "set machine-type 12", 12, true},
+                                           LayoutCase{"Type13", "set machine-type 13", 13, false},
+                                           LayoutCase{"ReadFails", "fault add ReadMachineType 200",
+                                                      0, false}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info)
+                         { return std::string(info.param.name); });
 
 struct ModeCase
 {
@@ -286,13 +294,14 @@ TEST_P(PreviewModeTest, PasswordLineOnlyWhenAskedAtEveryStart)
         ExpectBlack(screen, 173, ScreenBottom());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PasswordModes, PreviewModeTest,
-    ::testing::Values(ModeCase{"Never", "set password-mode 0", false},
-                      ModeCase{"EveryStart", "set password-mode 1", true},
-                      ModeCase{"AfterPowerLoss", "set password-mode 2", false},
-                      ModeCase{"ReadFails", "fault add ReadPasswordMode 200", false}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PasswordModes, PreviewModeTest,
+                         ::testing::Values(ModeCase{"Never", "set password-mode 0", false},
+                                           ModeCase{"EveryStart", "set password-mode 1", true},
+                                           ModeCase{"AfterPowerLoss", "set password-mode 2", false},
+                                           ModeCase{"ReadFails", "fault add ReadPasswordMode 200",
+                                                    false}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, RefreshShowsNewTextAndKeepsWhatWasReadAtOpening)
 {
