@@ -104,7 +104,10 @@ std::string FileText(const std::filesystem::path& path)
 class OutputCapture
 {
 public:
-    OutputCapture() : path_(std::filesystem::path(Image()).parent_path() / "output.txt")
+    OutputCapture()
+        : path_(std::filesystem::path(Image()).parent_path().parent_path() /
+                (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 ".output"))
     {
         std::fflush(stdout);
         std::fflush(stderr);
@@ -128,7 +131,11 @@ public:
             close(savedErr_);
             savedOut_ = savedErr_ = -1;
         }
-        return FileText(path_);
+        // What the program printed, gtest's own reports among it, goes on to the real output
+        // once the test has looked at it.
+        const std::string text = FileText(path_);
+        std::fputs(text.c_str(), stderr);
+        return text;
     }
 
 private:
@@ -167,7 +174,7 @@ protected:
         std::string all;
         for (const auto& entry :
              std::filesystem::directory_iterator(std::filesystem::path(Image()).parent_path()))
-            if (entry.is_regular_file() && entry.path().filename() != "output.txt")
+            if (entry.is_regular_file())
                 all += FileText(entry.path());
         return all;
     }
@@ -362,6 +369,7 @@ TEST_F(PasswordMachine, ModeOutsideTheRangeChecksNoButtonAndSendsZero)
 TEST_F(PasswordMachine, PromptRefusesAWrongPasswordAndLeavesThePassword)
 {
     SetFirstPassword("Secret1", IDC_ASK_AT_START);
+    Tool("journal --clear");
     OutputCapture capture;
     CPasswordPromptDlg prompt;
     kvltest::Scenario scenario;
