@@ -39,10 +39,12 @@ void RunModalLoop(HWND hwnd, WindowKind kind, const std::string& text, UINT type
     QEventLoop loop;
     Runs().push_back(ModalRun{hwnd, &loop});
     // The observer acts from inside the loop, as a person would once the window is up.
+    const std::uint64_t serial = record->serial;
     QTimer::singleShot(0, widget,
-                       [hwnd, kind, text, type]
+                       [hwnd, serial, kind, text, type]
                        {
-                           if (IsLiveWindow(hwnd) && InModalRun(hwnd))
+                           // A newer window may have taken a gone one's address.
+                           if (IsLiveWindow(hwnd) && hwnd->serial == serial && InModalRun(hwnd))
                                NotifyWindowShown(hwnd, kind, true, text, type);
                        });
     loop.exec(QEventLoop::DialogExec);
