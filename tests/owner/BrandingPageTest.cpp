@@ -2,6 +2,7 @@
 // stored record, the colour list, the preview's life, Change Password, RestoreDetails, the logo,
 // and the refusal of characters the power-on screen cannot show.
 #include "app/firmware/OwnerRecord.h"
+#include "app/firmware/Requests.h"
 #include "app/owner/Branding.h"
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
@@ -305,6 +306,46 @@ TEST_F(BrandingPageTest, ChangePasswordWithThePromptCancelled)
                             [](kvltest::Window& prompt) { prompt.Press(kvltest::Key::Escape); });
         });
     EXPECT_EQ(page.m_strName, "Ada");
+}
+
+TEST_F(BrandingPageTest, SuccessfulPasswordChangeLeavesTheSheetOpenAsItWas)
+{
+    SMIDEV_BLOCK* block = AllocRequestBlock();
+    ASSERT_TRUE(ChangePassword(nullptr, block, "", "Secret1"));
+    Branded(BuildOwnerRecord(4, "Ada", "1 Row", "555"));
+    CBranding page;
+    Run(
+        page,
+        [&](kvltest::Window& w)
+        {
+            w.SetText(IDC_ADDRESS, "2 Row");
+            w.Click(IDC_CHANGE_PASSWORD);
+            EXPECT_TRUE(w.StillOpen());
+            EXPECT_TRUE(page.m_bPasswordChanged);
+            EXPECT_EQ(ControlText(page, IDC_NAME), "Ada");
+            EXPECT_EQ(ControlText(page, IDC_ADDRESS), "2 Row");
+            EXPECT_EQ(page.m_strAddress, "2 Row");
+        },
+        [](kvltest::Scenario& scenario)
+        {
+            scenario.Expect(kvltest::DialogWindow(IDD_PASSWORD_PROMPT),
+                            [](kvltest::Window& prompt)
+                            {
+                                prompt.Type(IDC_PASSWORD, "Secret1");
+                                prompt.Press(kvltest::Key::Enter);
+                            });
+            scenario.Expect(kvltest::DialogWindow(IDD_NEW_PASSWORD),
+                            [](kvltest::Window& dialog)
+                            {
+                                dialog.Type(IDC_NEW_PASSWORD, "Newpass1");
+                                dialog.Type(IDC_CONFIRM_PASSWORD, "Newpass1");
+                                dialog.Press(kvltest::Key::Enter);
+                            });
+        });
+    // The firmware now takes the new password, and only it.
+    EXPECT_TRUE(ChangePassword(nullptr, block, "Newpass1", "Newpass1"));
+    EXPECT_FALSE(ChangePassword(nullptr, block, "Secret1", "Secret1"));
+    FreeRequestBlock(block);
 }
 
 TEST_F(BrandingPageTest, RestoreDetailsPutsBackAllThreeLinesAndTheColour)
