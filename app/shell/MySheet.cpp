@@ -1,20 +1,47 @@
 #include "app/shell/MySheet.h"
 
+#include "app/firmware/OwnerRecord.h"
+#include "app/firmware/Requests.h"
+#include "app/owner/PreviewDlg.h"
+#include "app/password/FallbackPasswordDlg.h"
+#include "app/password/PasswordPromptDlg.h"
+#include "app/password/Secrets.h"
 #include "app/res/Resource.h"
+#include "app/shell/BrandingApp.h"
 #include "app/shell/ProgressDlg.h"
+#include "platform/user/Registry.h"
 
 IMPLEMENT_DYNAMIC(CMySheet, CPropertySheet)
 
 BEGIN_MESSAGE_MAP(CMySheet, CPropertySheet)
+ON_COMMAND(IDOK, OnOK)
+ON_WM_HELPINFO()
+ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
+namespace
+{
+CString LoadText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+// The form of the commit: the application's answer at start-up holds for the whole run.
+BOOL MachineBranded()
+{
+    const auto* app = dynamic_cast<const CBrandingApp*>(AfxGetApp());
+    return app != nullptr && app->m_bBranded == TRUE;
+}
+} // namespace
+
 CMySheet::CMySheet(LPCSTR caption, CWnd* parent, UINT selectPage)
-    : CPropertySheet(caption, parent, selectPage)
+    : CPropertySheet(caption, parent, selectPage), m_dlgNewPassword(nullptr)
 {
     AddPage(&m_pageOwnerDetails);
     m_pageOwnerDetails.m_psp.pszTemplate = MAKEINTRESOURCE(IDD_BRANDING);
-    CString tabCaption;
-    tabCaption.LoadString(IDS_OWNER_DETAILS);
+    const CString tabCaption = LoadText(IDS_OWNER_DETAILS);
     m_pageOwnerDetails.m_psp.pszTitle = static_cast<const char*>(tabCaption);
     m_pageOwnerDetails.m_psp.dwFlags |= PSP_USETITLE;
     m_pBlock = AllocRequestBlock();
@@ -22,8 +49,126 @@ CMySheet::CMySheet(LPCSTR caption, CWnd* parent, UINT selectPage)
 
 CMySheet::~CMySheet()
 {
+    if (m_pProgressDlg != nullptr)
+    {
+        m_pProgressDlg->DestroyWindow();
+        delete m_pProgressDlg;
+        m_pProgressDlg = nullptr;
+    }
+    // The block last carried a password (the one a re-branding was written with).
+    WipeAndFreeRequestBlock(m_pBlock);
+}
+
+BOOL CMySheet::AllFieldsEmpty() const
+{
+    return m_pageOwnerDetails.m_strName.IsEmpty() && m_pageOwnerDetails.m_strAddress.IsEmpty() &&
+           m_pageOwnerDetails.m_strTelephone.IsEmpty();
+}
+
+void CMySheet::OnOK()
+{
+    // Posted, not sent: an open preview closes when the sequence shows its first window, or
+    // with the sheet.
+    m_pageOwnerDetails.PostMessage(WM_CLOSE_PREVIEW, 1, 0);
+
+    if (MachineBranded())
+        CommitRebranding();
+    else
+        CommitFirstBranding();
+}
+
+void CMySheet::CommitFirstBranding()
+{
+    if (AllFieldsEmpty())
+    {
+        MessageBox(LoadText(IDS_NO_DETAILS), LoadText(IDS_SHEET_TITLE), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+
+    // Cancelled: nothing has been written; the next OK shows the same dialog again.
+    if (m_dlgNewPassword.DoModal() != IDOK)
+        return;
+
+    {
+        // Reads the fall-back password while it is made, and reports a failed read itself.
+        CFallbackPasswordDlg fallback(nullptr);
+        // Not confirmed: the password just set stays set, nothing else is written.
+        if (fallback.DoModal() != IDOK)
+            return;
+    }
+
+    // Before the first branding the firmware takes the details with the empty password.
+    WriteDetails(CString(), TRUE);
+    RemoveRunEntry();
+    SendMessage(WM_CLOSE);
+}
+
+void CMySheet::CommitRebranding()
+{
+    // Every OK on a branded machine takes the program out of the log-on start, whatever follows.
+    RemoveRunEntry();
+
+    if (AllFieldsEmpty() || m_pageOwnerDetails.m_bModified != TRUE)
+    {
+        SendMessage(WM_CLOSE);
+        return;
+    }
+
+    CPasswordPromptDlg prompt(nullptr);
+    const int result = prompt.DoModal();
+    if (result == IDOK)
+    {
+        CString password = prompt.m_strPassword;
+        WipeString(prompt.m_strPassword);
+        WriteDetails(password, FALSE);
+        WipeString(password);
+        SendMessage(WM_CLOSE);
+        return;
+    }
+    // Declined: the fields show the stored details again, unless the owner used Change
+    // Password meanwhile, which may have been the reason for the visit.
+    if (result == IDCANCEL && m_pageOwnerDetails.m_bPasswordChanged != TRUE)
+        m_pageOwnerDetails.RestoreDetails();
+}
+
+void CMySheet::WriteDetails(const CString& password, BOOL writeStatus)
+{
+    // Shown and painted before the writes, which hold the thread: nothing would paint it later.
+    m_pProgressDlg = new CProgressDlg(this);
+    m_pProgressDlg->Create();
+
+    BeginWaitCursor();
+    const CString record =
+        BuildOwnerRecord(m_pageOwnerDetails.m_nColour, m_pageOwnerDetails.m_strName,
+                         m_pageOwnerDetails.m_strAddress, m_pageOwnerDetails.m_strTelephone);
+    WriteBrandingText(m_hWnd, m_pBlock, password, record);
+    // At the first branding the status follows whatever became of the details.
+    if (writeStatus)
+        WriteBrandingStatus(m_hWnd, m_pBlock);
+    EndWaitCursor();
+
+    m_pProgressDlg->DestroyWindow();
     delete m_pProgressDlg;
     m_pProgressDlg = nullptr;
-    FreeRequestBlock(m_pBlock);
-    m_pBlock = nullptr;
+}
+
+void CMySheet::RemoveRunEntry()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, BRANDING_RUN_KEY, 0, KEY_SET_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return;
+    RegDeleteValueA(key, BRANDING_RUN_VALUE);
+    RegCloseKey(key);
+}
+
+BOOL CMySheet::OnHelpInfo(HELPINFO* pHelpInfo)
+{
+    WinHelp(pHelpInfo != nullptr ? pHelpInfo->dwContextId : 0, HELP_CONTEXT);
+    return FALSE;
+}
+
+void CMySheet::OnHelp()
+{
+    WinHelp(0, HELP_CONTEXT);
 }

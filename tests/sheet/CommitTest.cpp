@@ -1,0 +1,615 @@
+// The branding sheet's OK, row by row of its states, on the emulated machine of this test's own
+// folder. Each case runs the sheet as the start-up routine builds it, answers its windows as the
+// owner would, and compares the recorded sequence (the firmware requests the machine saw and the
+// windows around them) with the expected one; then it looks at the machine and the Run entry.
+#include "app/res/Resource.h"
+#include "app/shell/BrandingApp.h"
+#include "app/shell/MySheet.h"
+#include "platform/user/WaitCursor.h"
+#include "tests/desktop/Support.h"
+#include "tests/sheet/SheetTestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Scenario.h"
+#include "tests/support/TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+using kvltest::DialogWindow;
+using kvltest::Key;
+using kvltest::MessageBoxWindow;
+using kvltest::SheetWindow;
+using kvltest::Window;
+using sheettest::MachineState;
+using sheettest::StoredDetails;
+using sheettest::Timeline;
+
+const char kTitle[] = "Korvel Markwise";
+const char kNoDetails[] = "Please enter information in one of the branding fields";
+const std::string kTwelveSpaces(12, ' ');
+
+// The stored details of the re-branding cases.
+const char kPassword[] = "Secret1";
+const StoredDetails kStored{4, "Ada Byron", "1 Analytical Row", "555-0101"};
+
+void BrandWithStoredDetails()
+{
+    sheettest::BrandMachine(kPassword, static_cast<BYTE>(kStored.colour), kStored.name,
+                            kStored.address, kStored.telephone);
+}
+
+// One run of the sheet as the start-up routine runs it: the recorded sequence, the application
+// object (which asks the firmware when it is made), the sheet, and the scenario that answers the
+// windows, each step marked in the sequence when its window shows.
+struct SheetRun
+{
+    Timeline timeline;
+    CBrandingApp app;
+    CMySheet sheet{kTitle};
+    kvltest::Scenario scenario;
+
+    SheetRun& Expect(kvltest::WindowMatch match, const std::string& label,
+                     std::function<void(Window&)> steps)
+    {
+        scenario.Expect(std::move(match), timeline.Shown(label, std::move(steps)));
+        return *this;
+    }
+    SheetRun& Sheet(std::function<void(Window&)> steps)
+    {
+        return Expect(SheetWindow(kTitle), "sheet", std::move(steps));
+    }
+    void Run()
+    {
+        sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+        sheet.m_psh.dwFlags |= PSH_HASHELP;
+        sheet.DoModal();
+        EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+    }
+};
+
+// The owner's answer in the new password dialog: the password twice, the mode, OK.
+void SetPassword(Window& w, const std::string& password, int mode)
+{
+    w.Type(IDC_NEW_PASSWORD, password);
+    w.Type(IDC_CONFIRM_PASSWORD, password);
+    w.Click(IDC_ASK_NEVER + mode);
+    w.Click(IDOK);
+}
+
+class Commit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kvltest::TestApplication();
+        sheettest::FreshMachine();
+        sheettest::PutRunEntry();
+    }
+    void TearDown() override { EXPECT_EQ(platform::WaitCursorDepth(), 0) << "wait cursor left on"; }
+};
+
+// All fields empty: the message on the sheet, nothing asked of the firmware; the colour alone
+// does not count, and survives.
+TEST_F(Commit, FirstBrandingWithAllFieldsEmptyAsksForDetails)
+{
+    SheetRun run;
+    CMySheet& sheet = run.sheet;
+    run.Sheet(
+        [&](Window& w)
+        {
+            w.Select(IDC_COLOUR, 4);
+            w.Click(IDOK);
+            EXPECT_TRUE(w.StillOpen());
+            EXPECT_EQ(sheet.m_pageOwnerDetails.m_nColour, 4);
+            w.Click(IDCANCEL);
+        });
+    run.Expect(MessageBoxWindow(kTitle), "message 100",
+               [](Window& w)
+               {
+                   EXPECT_EQ(w.MessageText(), kNoDetails);
+                   EXPECT_EQ(w.MessageType(), MB_OK | MB_ICONEXCLAMATION);
+                   w.Press(Key::Enter);
+               });
+    run.Run();
+
+    EXPECT_SEQUENCE(run.timeline, {"ReadBrandingStatus", "sheet", "message 100"});
+    EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
+    EXPECT_FALSE(sheettest::ReadMachine().passwordSet);
+}
+
+// The whole first branding with only the telephone number: the password dialog, the fall-back
+// password, then the progress window around the two writes, the Run entry removed, the sheet
+// closed. The fall-back password shown is the machine's: its power-on screen takes it.
+TEST_F(Commit, FirstBrandingWithOnlyTheTelephoneNumber)
+{
+    SheetRun run;
+    CMySheet& sheet = run.sheet;
+    std::string fallback;
+    run.scenario.AllowModeless(IDD_PROGRESS);
+    run.Sheet(
+        [](Window& w)
+        {
+            w.Type(IDC_TELEPHONE, "555-0199");
+            w.Select(IDC_COLOUR, 2);
+            w.Click(IDOK);
+        });
+    run.Expect(DialogWindow(IDD_NEW_PASSWORD), "new password",
+               [&](Window& w)
+               {
+                   EXPECT_EQ(w.Object(), &sheet.m_dlgNewPassword);
+                   SetPassword(w, "Tel99", 1);
+               });
+    run.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), "fall-back password",
+               [&](Window& w)
+               {
+                   for (int id : {IDC_FALLBACK_GROUP1, IDC_FALLBACK_GROUP2, IDC_FALLBACK_GROUP3})
+                       fallback += w.Text(id);
+                   w.Click(IDOK);
+               });
+    run.Run();
+
+    EXPECT_SEQUENCE(run.timeline,
+                    {"ReadBrandingStatus", "sheet", "ReadPasswordMode", "ReadPowerLossSupport",
+                     "new password", "ChangePassword", "WritePasswordMode", "new password closed",
+                     "ReadBrandingText", "fall-back password", "fall-back password closed",
+                     "progress painted", "WriteBrandingText", "WriteBrandingStatus",
+                     "progress closed", "sheet WM_CLOSE"});
+    EXPECT_EQ(sheet.m_pProgressDlg, nullptr);
+    EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
+    EXPECT_FALSE(fs::exists(sheettest::UserOverride())) << "removed, not hidden";
+
+    const MachineState machine = sheettest::ReadMachine();
+    EXPECT_TRUE(machine.branded);
+    EXPECT_TRUE(machine.passwordSet);
+    EXPECT_EQ(machine.passwordMode, 1);
+    // The empty lines are stored as a single space each.
+    EXPECT_EQ(machine.record, (StoredDetails{2, " ", " ", "555-0199"}));
+    ASSERT_EQ(fallback.size(), 12u);
+    shelltest::Machine("boot --password Tel99");
+    shelltest::Machine("boot --password " + fallback);
+}
+
+// Cancel in the new password dialog: nothing written, the Run entry kept, and the next OK shows
+// the same dialog object again.
+TEST_F(Commit, CancelInTheNewPasswordDialogWritesNothing)
+{
+    SheetRun run;
+    CMySheet& sheet = run.sheet;
+    run.Sheet(
+        [](Window& w)
+        {
+            w.Type(IDC_NAME, "Ada Byron");
+            w.Click(IDOK);
+            w.Click(IDOK);
+            EXPECT_TRUE(w.StillOpen());
+            w.Click(IDCANCEL);
+        });
+    for (int showing = 0; showing < 2; ++showing)
+        run.Expect(DialogWindow(IDD_NEW_PASSWORD), "new password",
+                   [&](Window& w)
+                   {
+                       EXPECT_EQ(w.Object(), &sheet.m_dlgNewPassword);
+                       w.Type(IDC_NEW_PASSWORD, "Secret1");
+                       w.Type(IDC_CONFIRM_PASSWORD, "Secret1");
+                       w.Click(IDCANCEL);
+                   });
+    run.Run();
+
+    EXPECT_SEQUENCE(run.timeline,
+                    {"ReadBrandingStatus", "sheet", "ReadPasswordMode", "ReadPowerLossSupport",
+                     "new password", "new password closed", "ReadPasswordMode",
+                     "ReadPowerLossSupport", "new password", "new password closed"});
+    EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
+    const MachineState machine = sheettest::ReadMachine();
+    EXPECT_FALSE(machine.passwordSet);
+    EXPECT_FALSE(machine.branded);
+    EXPECT_FALSE(machine.record.has_value());
+}
+
+// Esc in the fall-back dialog: the password set a moment before stays, no details and no
+// status are written, the Run entry stays. The next OK shows the dialog again, which again sends
+// twelve spaces as the current password; the firmware, which now holds the new password,
+// refuses it.
+TEST_F(Commit, EscInTheFallbackDialogKeepsThePasswordOnly)
+{
+    SheetRun run;
+    CMySheet& sheet = run.sheet;
+    run.Sheet(
+        [](Window& w)
+        {
+            w.Type(IDC_NAME, "Ada Byron");
+            w.Click(IDOK);
+            EXPECT_TRUE(w.StillOpen());
+            w.Click(IDOK);
+            w.Click(IDCANCEL);
+        });
+    run.Expect(DialogWindow(IDD_NEW_PASSWORD), "new password",
+               [](Window& w) { SetPassword(w, kPassword, 0); });
+    run.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), "fall-back password",
+               [](Window& w) { w.Press(Key::Escape); });
+    run.Expect(DialogWindow(IDD_NEW_PASSWORD), "new password",
+               [&](Window& w)
+               {
+                   EXPECT_EQ(w.Object(), &sheet.m_dlgNewPassword);
+                   EXPECT_EQ(sheet.m_dlgNewPassword.m_strOldPassword.str(), kTwelveSpaces);
+                   SetPassword(w, "Other2", 0);
+                   EXPECT_TRUE(w.StillOpen());
+                   w.Click(IDCANCEL);
+               });
+    run.Expect(MessageBoxWindow(""), "message 104", [](Window& w) { w.Press(Key::Enter); });
+    run.Run();
+
+    EXPECT_SEQUENCE(run.timeline,
+                    {"ReadBrandingStatus", "sheet", "ReadPasswordMode", "ReadPowerLossSupport",
+                     "new password", "ChangePassword", "WritePasswordMode", "new password closed",
+                     "ReadBrandingText", "fall-back password", "fall-back password closed",
+                     "ReadPasswordMode", "ReadPowerLossSupport", "new password",
+                     "ChangePassword refused 0xA3", "message 104", "new password closed"});
+    EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
+    const MachineState machine = sheettest::ReadMachine();
+    EXPECT_TRUE(machine.passwordSet);
+    EXPECT_FALSE(machine.branded);
+    EXPECT_FALSE(machine.record.has_value());
+}
+
+// Cancel, Esc and the close box end the sheet without a write; the Run entry stays.
+TEST_F(Commit, CancelEscAndCloseBoxWriteNothing)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(Window&)> close;
+        std::vector<std::string> sequence;
+    };
+    const Row rows[] = {
+        {"Cancel", [](Window& w) { w.Click(IDCANCEL); }, {"ReadBrandingStatus", "sheet"}},
+        {"Esc", [](Window& w) { w.Press(Key::Escape); }, {"ReadBrandingStatus", "sheet"}},
+        {"close box",
+         [](Window& w) { w.Close(); },
+         {"ReadBrandingStatus", "sheet", "sheet WM_CLOSE"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SheetRun run;
+        run.Sheet(
+            [&](Window& w)
+            {
+                w.Type(IDC_NAME, "Ada Byron");
+                row.close(w);
+            });
+        run.Run();
+        EXPECT_SEQUENCE(run.timeline, row.sequence);
+        EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
+    }
+}
+
+// Re-branding, OK that writes nothing: the Run value goes first, then the sheet closes without a
+// prompt. The Run key may be missing or the value absent; nothing is reported either way.
+struct QuietCloseCase
+{
+    const char* name;
+    bool emptyFields; // all three fields emptied (otherwise nothing touched)
+    bool entry;       // the Run entry exists
+    bool folder;      // the autostart folder exists
+};
+
+class RebrandingClosesQuietly : public Commit, public ::testing::WithParamInterface<QuietCloseCase>
+{
+};
+
+TEST_P(RebrandingClosesQuietly, WithoutPromptOrWrite)
+{
+    const QuietCloseCase& c = GetParam();
+    BrandWithStoredDetails();
+    fs::remove_all(sheettest::RunEntry().parent_path());
+    if (c.folder)
+        fs::create_directories(sheettest::RunEntry().parent_path());
+    if (c.entry)
+        sheettest::PutRunEntry();
+
+    SheetRun run;
+    run.Sheet(
+        [&](Window& w)
+        {
+            EXPECT_EQ(w.Text(IDC_NAME), kStored.name);
+            if (c.emptyFields)
+                for (int id : {IDC_NAME, IDC_ADDRESS, IDC_TELEPHONE})
+                    w.SetText(id, "");
+            w.Click(IDOK);
+        });
+    run.Run();
+
+    EXPECT_SEQUENCE(run.timeline,
+                    {"ReadBrandingStatus", "ReadBrandingText", "sheet", "sheet WM_CLOSE"});
+    EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
+    EXPECT_EQ(fs::exists(sheettest::RunEntry().parent_path()), c.folder) << "the key is never made";
+    EXPECT_FALSE(fs::exists(sheettest::UserOverride()));
+    EXPECT_EQ(sheettest::ReadMachine().record, kStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RebrandingClosesQuietly,
+    ::testing::Values(QuietCloseCase{"NothingModified", false, true, true},
+                      QuietCloseCase{"NothingModifiedEntryAbsent", false, false, true},
+                      QuietCloseCase{"NothingModifiedFolderMissing", false, false, false},
+                      QuietCloseCase{"AllFieldsEmptied", true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An entry in the administrator's folder that the user may not remove is hidden for the user
+// instead; nothing is reported.
+TEST_F(Commit, AnEntryTheUserMayNotRemoveIsHiddenForThem)
+{
+    CBrandingApp app;
+    CMySheet sheet(kTitle);
+    const fs::path folder = sheettest::RunEntry().parent_path();
+    const fs::path userFolder = sheettest::UserOverride().parent_path();
+    fs::remove_all(userFolder);
+    fs::create_directories(userFolder);
+    desktoptest::HandOver(userFolder.parent_path());
+    desktoptest::HandOver(userFolder);
+    // The other user passes through the test's home to reach both folders.
+    fs::permissions(std::getenv("HOME"), fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+
+    EXPECT_TRUE(desktoptest::RunUnprivileged(
+        [&sheet]
+        {
+            sheet.RemoveRunEntry();
+            return true;
+        }));
+    fs::permissions(folder, fs::perms::owner_all);
+
+    EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
+    EXPECT_NE(desktoptest::Slurp(sheettest::UserOverride()).find("Hidden=true"), std::string::npos);
+}
+
+// Re-branding with the password given: the details are written with it, the status is not
+// written again, the sheet closes.
+TEST_F(Commit, RebrandingWritesTheChangedAddressAfterThePrompt)
+{
+    BrandWithStoredDetails();
+    sheettest::PutRunEntry();
+    SheetRun run;
+    run.scenario.AllowModeless(IDD_PROGRESS);
+    run.Sheet(
+        [](Window& w)
+        {
+            w.SetText(IDC_ADDRESS, "");
+            w.Type(IDC_ADDRESS, "2 Difference Lane");
+            w.Click(IDOK);
+        });
+    run.Expect(DialogWindow(IDD_PASSWORD_PROMPT), "password prompt",
+               [](Window& w)
+               {
+                   EXPECT_FALSE(fs::exists(sheettest::RunEntry())) << "the Run value goes first";
+                   w.Type(IDC_PASSWORD, kPassword);
+                   w.Click(IDOK);
+               });
+    run.Run();
+
+    EXPECT_SEQUENCE(run.timeline,
+                    {"ReadBrandingStatus", "ReadBrandingText", "sheet", "password prompt",
+                     "ChangePassword", "password prompt closed", "progress painted",
+                     "WriteBrandingText", "progress closed", "sheet WM_CLOSE"});
+    StoredDetails changed = kStored;
+    changed.address = "2 Difference Lane";
+    EXPECT_EQ(sheettest::ReadMachine().record, changed);
+    EXPECT_TRUE(sheettest::ReadMachine().branded);
+}
+
+// The prompt cancelled: the fields show the stored details again, unless the page's Change
+// Password was used in this run, which leaves them as edited.
+struct PromptCancelledCase
+{
+    const char* name;
+    bool changePasswordFirst;
+};
+
+class PromptCancelled : public Commit, public ::testing::WithParamInterface<PromptCancelledCase>
+{
+};
+
+TEST_P(PromptCancelled, RestoresTheFieldsUnlessThePasswordWasChanged)
+{
+    const PromptCancelledCase& c = GetParam();
+    BrandWithStoredDetails();
+    sheettest::PutRunEntry();
+    const std::string edited = "2 Difference Lane";
+    const std::string expected = c.changePasswordFirst ? edited : kStored.address;
+
+    SheetRun run;
+    CMySheet& sheet = run.sheet;
+    run.Sheet(
+        [&](Window& w)
+        {
+            if (c.changePasswordFirst)
+                w.Click(IDC_CHANGE_PASSWORD);
+            w.SetText(IDC_ADDRESS, edited);
+            w.Click(IDOK);
+            EXPECT_TRUE(w.StillOpen());
+            EXPECT_EQ(w.Text(IDC_ADDRESS), expected);
+            EXPECT_EQ(sheet.m_pageOwnerDetails.m_strAddress.str(), expected);
+            EXPECT_EQ(w.Text(IDC_NAME), kStored.name);
+            w.Click(IDCANCEL);
+        });
+    const int prompts = c.changePasswordFirst ? 2 : 1;
+    for (int i = 0; i < prompts; ++i)
+        run.Expect(DialogWindow(IDD_PASSWORD_PROMPT), "password prompt",
+                   [](Window& w) { w.Click(IDCANCEL); });
+    run.Run();
+
+    std::vector<std::string> sequence = {"ReadBrandingStatus", "ReadBrandingText", "sheet"};
+    for (int i = 0; i < prompts; ++i)
+    {
+        sequence.push_back("password prompt");
+        sequence.push_back("password prompt closed");
+    }
+    EXPECT_SEQUENCE(run.timeline, sequence);
+    EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
+    EXPECT_EQ(sheettest::ReadMachine().record, kStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PromptCancelled,
+                         ::testing::Values(PromptCancelledCase{"Plain", false},
+                                           PromptCancelledCase{"AfterChangePassword", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A preview open when OK is pressed is gone by the time the first window of the commit shows,
+// whichever window that is.
+struct PreviewCase
+{
+    const char* name;
+    bool branded;
+    const char* name_field; // typed into Name before the preview opens
+    kvltest::WindowMatch first;
+    const char* label;
+};
+
+class PreviewAtOk : public Commit, public ::testing::WithParamInterface<PreviewCase>
+{
+};
+
+TEST_P(PreviewAtOk, ClosesAtTheFirstWindow)
+{
+    const PreviewCase& c = GetParam();
+    if (c.branded)
+        BrandWithStoredDetails();
+
+    SheetRun run;
+    CMySheet& sheet = run.sheet;
+    run.scenario.AllowModeless(IDD_PREVIEW);
+    run.Sheet(
+        [&](Window& w)
+        {
+            if (c.name_field[0] != '\0')
+                w.SetText(IDC_NAME, c.name_field);
+            w.Click(IDC_PREVIEW);
+            ASSERT_NE(sheet.m_pageOwnerDetails.m_pPreview, nullptr);
+            run.timeline.Mark("OK");
+            w.Click(IDOK);
+            w.Click(IDCANCEL);
+        });
+    run.Expect(c.first, c.label,
+               [&](Window& w)
+               {
+                   EXPECT_EQ(sheet.m_pageOwnerDetails.m_pPreview, nullptr);
+                   if (w.Shown().kind == platform::WindowKind::MessageBox)
+                       w.Press(Key::Enter);
+                   else
+                       w.Click(IDCANCEL);
+               });
+    run.Run();
+
+    // The preview reads the firmware when it opens. The notice to close it is posted: it is
+    // handled once the first window of the commit runs (after that window's own start-up reads),
+    // before the owner can act there.
+    std::vector<std::string> sequence = {"ReadBrandingStatus"};
+    if (c.branded)
+        sequence.push_back("ReadBrandingText");
+    sequence.insert(sequence.end(), {"sheet", "ReadPasswordMode", "ReadMachineType", "OK"});
+    if (c.first.templateId == IDD_NEW_PASSWORD)
+        sequence.insert(sequence.end(), {"ReadPasswordMode", "ReadPowerLossSupport"});
+    sequence.insert(sequence.end(), {"preview closed", c.label});
+    if (c.first.kind == platform::WindowKind::Dialog)
+        sequence.push_back(std::string(c.label) + " closed");
+    EXPECT_SEQUENCE(run.timeline, sequence);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PreviewAtOk,
+    ::testing::Values(PreviewCase{"MessageBox", false, "", MessageBoxWindow(kTitle), "message 100"},
+                      PreviewCase{"NewPassword", false, "Ada Byron", DialogWindow(IDD_NEW_PASSWORD),
+                                  "new password"},
+                      PreviewCase{"PasswordPrompt", true, "Ada King",
+                                  DialogWindow(IDD_PASSWORD_PROMPT), "password prompt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A write that fails is not reported: the first branding goes on to the status write, the Run
+// entry and the close as if it had succeeded. A sheet without a request block sends nothing.
+struct FailedWriteCase
+{
+    const char* name;
+    const char* fault; // "kvlmachine fault add" arguments, or ""
+    bool noBlock;
+    std::vector<std::string> writes;
+    bool branded;
+    bool detailsStored;
+};
+
+class FailedWrites : public Commit, public ::testing::WithParamInterface<FailedWriteCase>
+{
+};
+
+TEST_P(FailedWrites, AreNotReported)
+{
+    const FailedWriteCase& c = GetParam();
+    if (c.fault[0] != '\0')
+        shelltest::Machine(std::string("fault add ") + c.fault);
+
+    SheetRun run;
+    CMySheet& sheet = run.sheet;
+    if (c.noBlock)
+    {
+        // As if memory had run out when the sheet was made.
+        FreeRequestBlock(sheet.m_pBlock);
+        sheet.m_pBlock = nullptr;
+    }
+    run.scenario.AllowModeless(IDD_PROGRESS);
+    run.Sheet(
+        [](Window& w)
+        {
+            w.Type(IDC_NAME, "Ada Byron");
+            w.Click(IDOK);
+        });
+    run.Expect(DialogWindow(IDD_NEW_PASSWORD), "new password",
+               [](Window& w) { SetPassword(w, kPassword, 0); });
+    run.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), "fall-back password",
+               [](Window& w) { w.Click(IDOK); });
+    run.Run();
+
+    std::vector<std::string> sequence = {"ReadBrandingStatus",
+                                         "sheet",
+                                         "ReadPasswordMode",
+                                         "ReadPowerLossSupport",
+                                         "new password",
+                                         "ChangePassword",
+                                         "WritePasswordMode",
+                                         "new password closed",
+                                         "ReadBrandingText",
+                                         "fall-back password",
+                                         "fall-back password closed",
+                                         "progress painted"};
+    sequence.insert(sequence.end(), c.writes.begin(), c.writes.end());
+    sequence.insert(sequence.end(), {"progress closed", "sheet WM_CLOSE"});
+    EXPECT_SEQUENCE(run.timeline, sequence);
+    EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
+    const MachineState machine = sheettest::ReadMachine();
+    EXPECT_EQ(machine.branded, c.branded);
+    EXPECT_EQ(machine.record.has_value(), c.detailsStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FailedWrites,
+    ::testing::Values(FailedWriteCase{"DetailsWriteFails",
+                                      "WriteBrandingText 0xA7",
+                                      false,
+                                      {"WriteBrandingText refused 0xA7", "WriteBrandingStatus"},
+                                      true,
+                                      false},
+                      FailedWriteCase{"StatusWriteFails",
+                                      "WriteBrandingStatus 0xA7",
+                                      false,
+                                      {"WriteBrandingText", "WriteBrandingStatus refused 0xA7"},
+                                      false,
+                                      true},
+                      FailedWriteCase{"NoRequestBlock", "", true, {}, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace
