@@ -6,6 +6,7 @@
 #include "tests/support/TestApplication.h"
 
 #include "platform/user/QtBridge.h"
+#include "platform/user/ResourceLoad.h"
 #include "platform/user/WindowEvents.h"
 
 #include <gtest/gtest.h>
@@ -330,5 +331,29 @@ TEST_F(PreviewTest, TakesTheFocusWhenPaintedAndGivesItsIcon)
     EXPECT_NE(icon, 0);
     EXPECT_EQ(reinterpret_cast<HICON>(icon), preview_->GetIcon(TRUE));
     EXPECT_EQ(reinterpret_cast<HICON>(icon), preview_->GetIcon(FALSE));
+}
+} // namespace
+
+namespace
+{
+TEST_F(PreviewTest, MinimisedItShowsItsIconInTheMiddle)
+{
+    Open();
+    QWidget* widget = platform::WidgetOf(preview_->m_hWnd);
+    widget->showMinimized();
+    ASSERT_TRUE(preview_->IsIconic());
+    const QImage shown = ownertest::Render(preview_.get());
+    const QImage icon = platform::IconPixmap(preview_->GetIcon(TRUE), 32).toImage();
+    const int x = (shown.width() - 32 + 1) / 2, y = (shown.height() - 32 + 1) / 2;
+    int same = 0, opaque = 0;
+    for (int row = 0; row < 32; ++row)
+        for (int col = 0; col < 32; ++col)
+            if (qAlpha(icon.pixel(col, row)) == 255)
+            {
+                ++opaque;
+                same += (shown.pixel(x + col, y + row) | 0xff000000u) == icon.pixel(col, row);
+            }
+    ASSERT_GT(opaque, 100);
+    EXPECT_EQ(same, opaque);
 }
 } // namespace
