@@ -13,7 +13,7 @@ constexpr int kGroupLength = 4;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFallbackPasswordDlg, CDialog)
-    ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CFallbackPasswordDlg::CFallbackPasswordDlg(CWnd* parent) : CDialog(IDD_FALLBACK_PASSWORD, parent)

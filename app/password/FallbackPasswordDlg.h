@@ -13,9 +13,9 @@ public:
     explicit CFallbackPasswordDlg(CWnd* parent = nullptr);
     ~CFallbackPasswordDlg() override;
 
-    CString m_strGroup1; // decoded characters 1 to 4
-    CString m_strGroup2; // 5 to 8
-    CString m_strGroup3; // 9 to 12
+    CString m_strGroup1;   // decoded characters 1 to 4
+    CString m_strGroup2;   // 5 to 8
+    CString m_strGroup3;   // 9 to 12
     CString m_strFallback; // as the firmware gave it (encoded)
     SMIDEV_BLOCK* m_pBlock = nullptr;
 

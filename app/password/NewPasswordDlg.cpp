@@ -16,9 +16,9 @@ constexpr int kHighestMode = 2;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CNewPasswordDlg, CDialog)
-    ON_WM_TIMER()
-    ON_EN_CHANGE(IDC_NEW_PASSWORD, OnChangePassword)
-    ON_EN_CHANGE(IDC_CONFIRM_PASSWORD, OnChangePassword)
+ON_WM_TIMER()
+ON_EN_CHANGE(IDC_NEW_PASSWORD, OnChangePassword)
+ON_EN_CHANGE(IDC_CONFIRM_PASSWORD, OnChangePassword)
 END_MESSAGE_MAP()
 
 CNewPasswordDlg::CNewPasswordDlg(CWnd* parent) : CDialog(IDD_NEW_PASSWORD, parent) {}
@@ -101,8 +101,9 @@ void CNewPasswordDlg::OnOK()
         return;
     }
 
-    if (_mbscmp(reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(m_strNewPassword)),
-                reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(m_strConfirmPassword))) != 0)
+    if (_mbscmp(
+            reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(m_strNewPassword)),
+            reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(m_strConfirmPassword))) != 0)
     {
         CString text;
         CString caption;

@@ -11,8 +11,8 @@ constexpr int kMaxPassword = 12;
 }
 
 BEGIN_MESSAGE_MAP(CPasswordPromptDlg, CDialog)
-    ON_EN_CHANGE(IDC_PASSWORD, OnChangePassword)
-    ON_EN_SETFOCUS(IDC_PASSWORD, OnSetFocusPassword)
+ON_EN_CHANGE(IDC_PASSWORD, OnChangePassword)
+ON_EN_SETFOCUS(IDC_PASSWORD, OnSetFocusPassword)
 END_MESSAGE_MAP()
 
 CPasswordPromptDlg::CPasswordPromptDlg(CWnd* parent) : CDialog(IDD_PASSWORD_PROMPT, parent)

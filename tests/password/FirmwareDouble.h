@@ -27,7 +27,8 @@ struct Request
     // "ChangePassword [abc         ] [xyz         ]" and the like, for whole-sequence checks.
     std::string Describe() const
     {
-        std::string name = "function " + std::to_string(function) + "/" + std::to_string(subFunction);
+        std::string name =
+            "function " + std::to_string(function) + "/" + std::to_string(subFunction);
         if (function == SMIDEV_FUNCTION_WRITE && subFunction == SMIDEV_ITEM_PASSWORD)
             name = "ChangePassword";
         else if (function == SMIDEV_FUNCTION_READ && subFunction == SMIDEV_ITEM_PASSWORD_MODE)
@@ -53,7 +54,7 @@ public:
     std::string password = std::string(12, ' ');
     BYTE mode = 0;
     BYTE powerLoss = 1;
-    std::string brandingText; // what ReadBrandingText answers
+    std::string brandingText;           // what ReadBrandingText answers
     std::map<std::string, BYTE> faults; // request name -> failure status
     std::vector<Request> requests;
 
@@ -70,14 +71,16 @@ public:
         return lines;
     }
 
-    void Write(unsigned short port, std::uint8_t value, const platform::Registers& registers) override
+    void Write(unsigned short port, std::uint8_t value,
+               const platform::Registers& registers) override
     {
         if (port != 0xB2 || value != 0xF0)
         {
             status_ = 0;
             return;
         }
-        auto* block = static_cast<SMIDEV_BLOCK*>(platform::MapCallerMemory(registers.esi, registers.ecx));
+        auto* block =
+            static_cast<SMIDEV_BLOCK*>(platform::MapCallerMemory(registers.esi, registers.ecx));
         status_ = block == nullptr ? 0xA6 : Answer(*block);
     }
     std::uint8_t Read(unsigned short) override { return status_; }

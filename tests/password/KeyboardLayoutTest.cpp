@@ -117,14 +117,14 @@ TEST_F(KeyboardLayouts, UsEnglishCharactersByScanCode)
         char32_t expected; // 0: the layout leaves the key to the windowing system
     };
     const Case cases[] = {
-        {0x2C, false, false, U'z'}, {0x2C, true, false, U'Z'}, {0x2C, false, true, U'Z'},
-        {0x2C, true, true, U'z'},   {0x15, false, false, U'y'}, {0x10, false, false, U'q'},
-        {0x02, false, true, U'1'},  {0x02, true, false, U'!'}, {0x03, true, false, U'@'},
-        {0x0C, false, false, U'-'}, {0x0D, true, false, U'+'}, {0x1A, false, false, U'['},
-        {0x27, false, false, U';'}, {0x28, true, false, U'"'}, {0x29, false, false, U'`'},
-        {0x2B, false, false, U'\\'}, {0x35, true, false, U'?'}, {0x39, false, false, U' '},
-        {0x56, true, false, U'|'},  {0x47, false, false, 0},    {0x1C, false, false, 0},
-        {0x0E, false, false, 0},    {0, false, false, 0},
+        {0x2C, false, false, U'z'},  {0x2C, true, false, U'Z'},  {0x2C, false, true, U'Z'},
+        {0x2C, true, true, U'z'},    {0x15, false, false, U'y'}, {0x10, false, false, U'q'},
+        {0x02, false, true, U'1'},   {0x02, true, false, U'!'},  {0x03, true, false, U'@'},
+        {0x0C, false, false, U'-'},  {0x0D, true, false, U'+'},  {0x1A, false, false, U'['},
+        {0x27, false, false, U';'},  {0x28, true, false, U'"'},  {0x29, false, false, U'`'},
+        {0x2B, false, false, U'\\'}, {0x35, true, false, U'?'},  {0x39, false, false, U' '},
+        {0x56, true, false, U'|'},   {0x47, false, false, 0},    {0x1C, false, false, 0},
+        {0x0E, false, false, 0},     {0, false, false, 0},
     };
     ActivateKeyboardLayout(kOwn, 0);
     char32_t ch = 0;
@@ -149,8 +149,12 @@ TEST(PasswordCompare, MbscmpIsByteWiseAndCaseSensitive)
         int sign;
     };
     const Case cases[] = {
-        {"Secret", "Secret", 0}, {"Secret", "secret", -1}, {"abc", "abc ", -1},
-        {"abd", "abc", 1},       {"", "", 0},              {"\xE9", "z", 1}, // é after z: unsigned
+        {"Secret", "Secret", 0},
+        {"Secret", "secret", -1},
+        {"abc", "abc ", -1},
+        {"abd", "abc", 1},
+        {"", "", 0},
+        {"\xE9", "z", 1}, // é after z: unsigned
     };
     for (const Case& c : cases)
     {
@@ -184,29 +188,32 @@ TEST_F(KeyboardLayouts, NewPasswordFieldsTypeUsEnglishOnceTheTimerHasFired)
     password_test::FirmwareDouble firmware;
     CNewPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-        QWidget* field = w.Control(IDC_NEW_PASSWORD);
-        w.Type(IDC_NEW_PASSWORD, ""); // focus
-        PressPhysicalKey(field, kPhysicalZ, "y");
-        EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "y") << "the owner's layout until the first tick";
-        EXPECT_EQ(platform::ActiveKeyboardLayout(), kOwn);
-        QTest::qWait(1200);
-        EXPECT_EQ(platform::ActiveKeyboardLayout(), kUs);
-        EXPECT_EQ(dialog.m_hUsLayout, kUs);
-        PressPhysicalKey(field, kPhysicalZ, "y");
-        PressPhysicalKey(field, kPhysicalZ, "Y", Qt::ShiftModifier, kX11ShiftMask);
-        PressPhysicalKey(field, kPhysicalZ, "Y", Qt::NoModifier, kX11LockMask);
-        PressPhysicalKey(field, 0, QString::fromUtf8("\xC3\xB6")); // no scan code: as typed
-        EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "yzZZ\xF6");
-        // The US English layout has no AltGr: right ALT with a key is ALT, refused with a beep.
-        const unsigned beeps = platform::BeepCount();
-        PressPhysicalKey(field, 24, "@", Qt::GroupSwitchModifier, 0x80);
-        EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "yzZZ\xF6");
-        EXPECT_EQ(platform::BeepCount(), beeps + 1);
-        QTest::qWait(1200); // the timer fired once: nothing more is loaded
-        EXPECT_EQ(platform::LoadedKeyboardLayouts(), (std::vector<HKL>{kUs, kOwn}));
-        w.Click(IDCANCEL);
-    });
+    scenario.Expect(
+        DialogWindow(IDD_NEW_PASSWORD),
+        [&](Window& w)
+        {
+            QWidget* field = w.Control(IDC_NEW_PASSWORD);
+            w.Type(IDC_NEW_PASSWORD, ""); // focus
+            PressPhysicalKey(field, kPhysicalZ, "y");
+            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "y") << "the owner's layout until the first tick";
+            EXPECT_EQ(platform::ActiveKeyboardLayout(), kOwn);
+            QTest::qWait(1200);
+            EXPECT_EQ(platform::ActiveKeyboardLayout(), kUs);
+            EXPECT_EQ(dialog.m_hUsLayout, kUs);
+            PressPhysicalKey(field, kPhysicalZ, "y");
+            PressPhysicalKey(field, kPhysicalZ, "Y", Qt::ShiftModifier, kX11ShiftMask);
+            PressPhysicalKey(field, kPhysicalZ, "Y", Qt::NoModifier, kX11LockMask);
+            PressPhysicalKey(field, 0, QString::fromUtf8("\xC3\xB6")); // no scan code: as typed
+            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "yzZZ\xF6");
+            // The US English layout has no AltGr: right ALT with a key is ALT, refused with a beep.
+            const unsigned beeps = platform::BeepCount();
+            PressPhysicalKey(field, 24, "@", Qt::GroupSwitchModifier, 0x80);
+            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "yzZZ\xF6");
+            EXPECT_EQ(platform::BeepCount(), beeps + 1);
+            QTest::qWait(1200); // the timer fired once: nothing more is loaded
+            EXPECT_EQ(platform::LoadedKeyboardLayouts(), (std::vector<HKL>{kUs, kOwn}));
+            w.Click(IDCANCEL);
+        });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(scenario.Finish());
     EXPECT_EQ(platform::LoadedKeyboardLayouts(), std::vector<HKL>{kOwn}) << "restored, unloaded";
@@ -237,15 +244,18 @@ TEST_F(KeyboardLayouts, NewPasswordRestoresAfterASuccessfulOkOnly)
     firmware.faults["ChangePassword"] = 0xAA;
     CNewPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-        QTest::qWait(1200);
-        w.Type(IDC_NEW_PASSWORD, "abc");
-        w.Type(IDC_CONFIRM_PASSWORD, "abc");
-        w.Click(IDOK); // refused by the firmware
-        EXPECT_EQ(platform::ActiveKeyboardLayout(), kUs) << "a failed OK keeps US English";
-        firmware.faults.clear();
-        w.Click(IDOK);
-    });
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                    [&](Window& w)
+                    {
+                        QTest::qWait(1200);
+                        w.Type(IDC_NEW_PASSWORD, "abc");
+                        w.Type(IDC_CONFIRM_PASSWORD, "abc");
+                        w.Click(IDOK); // refused by the firmware
+                        EXPECT_EQ(platform::ActiveKeyboardLayout(), kUs)
+                            << "a failed OK keeps US English";
+                        firmware.faults.clear();
+                        w.Click(IDOK);
+                    });
     scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) { w.Press(Key::Enter); });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
@@ -261,23 +271,28 @@ TEST_F(KeyboardLayouts, PromptLoadsAtOnceAndReactivatesOnFocus)
     for (int showing = 0; showing < 2; ++showing)
     {
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [&](Window& w) {
-            EXPECT_EQ(platform::ActiveKeyboardLayout(), kUs);
-            EXPECT_EQ(prompt.m_hUsLayout, kUs);
-            PressPhysicalKey(w.Control(IDC_PASSWORD), kPhysicalZ, "y");
-            EXPECT_EQ(w.Text(IDC_PASSWORD), "z");
-            // The owner switches layout; after the message box the field has the focus again.
-            ActivateKeyboardLayout(kOwn, 0);
-            w.Click(IDOK);
-            QTest::qWait(50); // the dialog is active again
-            EXPECT_EQ(platform::ActiveKeyboardLayout(), kUs);
-            w.Type(IDC_PASSWORD, "Secret");
-            w.Click(IDOK);
-        });
-        scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) {
-            EXPECT_EQ(platform::ActiveKeyboardLayout(), kOwn);
-            w.Press(Key::Enter);
-        });
+        scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT),
+                        [&](Window& w)
+                        {
+                            EXPECT_EQ(platform::ActiveKeyboardLayout(), kUs);
+                            EXPECT_EQ(prompt.m_hUsLayout, kUs);
+                            PressPhysicalKey(w.Control(IDC_PASSWORD), kPhysicalZ, "y");
+                            EXPECT_EQ(w.Text(IDC_PASSWORD), "z");
+                            // The owner switches layout; after the message box the field has the
+                            // focus again.
+                            ActivateKeyboardLayout(kOwn, 0);
+                            w.Click(IDOK);
+                            QTest::qWait(50); // the dialog is active again
+                            EXPECT_EQ(platform::ActiveKeyboardLayout(), kUs);
+                            w.Type(IDC_PASSWORD, "Secret");
+                            w.Click(IDOK);
+                        });
+        scenario.Expect(MessageBoxWindow("Branding"),
+                        [](Window& w)
+                        {
+                            EXPECT_EQ(platform::ActiveKeyboardLayout(), kOwn);
+                            w.Press(Key::Enter);
+                        });
         EXPECT_EQ(prompt.DoModal(), IDOK);
         EXPECT_TRUE(scenario.Finish());
         EXPECT_EQ(platform::LoadedKeyboardLayouts(), std::vector<HKL>{kOwn});

@@ -68,7 +68,8 @@ protected:
     {
         firmware.reset();
         // Whatever a dialog did, the owner's layout is the only one left when it has gone.
-        EXPECT_EQ(platform::LoadedKeyboardLayouts(), std::vector<HKL>{platform::OwnKeyboardLayout()});
+        EXPECT_EQ(platform::LoadedKeyboardLayouts(),
+                  std::vector<HKL>{platform::OwnKeyboardLayout()});
     }
     void ExpectSequence(const std::vector<std::string>& expected)
     {
@@ -107,13 +108,15 @@ TEST_F(PasswordDialogs, NewPasswordSetsThePasswordThenTheMode)
         FreshFirmware();
         CNewPasswordDlg dialog;
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-            EXPECT_EQ(w.Caption(), "Change Password");
-            EXPECT_EQ(w.FocusId(), IDC_NEW_PASSWORD);
-            TypeBoth(w, c.typed, c.typed);
-            w.Click(c.button);
-            w.Click(IDOK);
-        });
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            EXPECT_EQ(w.Caption(), "Change Password");
+                            EXPECT_EQ(w.FocusId(), IDC_NEW_PASSWORD);
+                            TypeBoth(w, c.typed, c.typed);
+                            w.Click(c.button);
+                            w.Click(IDOK);
+                        });
         EXPECT_EQ(dialog.DoModal(), IDOK) << c.name;
         EXPECT_TRUE(scenario.Finish()) << c.name;
         ExpectSequence({"ReadPasswordMode", "ReadPowerLossSupport",
@@ -151,30 +154,34 @@ TEST_F(PasswordDialogs, NewPasswordRefusedInputsKeepTheDialogOpenAndAskNothing)
         FreshFirmware();
         CNewPasswordDlg dialog;
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-            TypeBoth(w, c.first, c.second);
-            w.Click(IDOK);
-            EXPECT_TRUE(w.StillOpen()) << c.name;
-            if (c.emptied)
-            {
-                EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "") << c.name;
-                EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "") << c.name;
-                EXPECT_EQ(dialog.m_strNewPassword, "") << c.name;
-                EXPECT_EQ(dialog.m_strConfirmPassword, "") << c.name;
-                EXPECT_EQ(w.FocusId(), IDC_NEW_PASSWORD) << c.name;
-            }
-            else
-            {
-                EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), c.first) << c.name;
-                EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), c.second) << c.name;
-            }
-            w.Click(IDCANCEL);
-        });
-        scenario.Expect(MessageBoxWindow(c.caption), [&](Window& w) {
-            EXPECT_EQ(w.MessageText(), c.text) << c.name;
-            EXPECT_EQ(w.MessageType(), c.type) << c.name;
-            w.Press(Key::Enter);
-        });
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            TypeBoth(w, c.first, c.second);
+                            w.Click(IDOK);
+                            EXPECT_TRUE(w.StillOpen()) << c.name;
+                            if (c.emptied)
+                            {
+                                EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "") << c.name;
+                                EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "") << c.name;
+                                EXPECT_EQ(dialog.m_strNewPassword, "") << c.name;
+                                EXPECT_EQ(dialog.m_strConfirmPassword, "") << c.name;
+                                EXPECT_EQ(w.FocusId(), IDC_NEW_PASSWORD) << c.name;
+                            }
+                            else
+                            {
+                                EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), c.first) << c.name;
+                                EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), c.second) << c.name;
+                            }
+                            w.Click(IDCANCEL);
+                        });
+        scenario.Expect(MessageBoxWindow(c.caption),
+                        [&](Window& w)
+                        {
+                            EXPECT_EQ(w.MessageText(), c.text) << c.name;
+                            EXPECT_EQ(w.MessageType(), c.type) << c.name;
+                            w.Press(Key::Enter);
+                        });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.name;
         EXPECT_TRUE(scenario.Finish()) << c.name;
         ExpectSequence({"ReadPasswordMode", "ReadPowerLossSupport"});
@@ -186,21 +193,25 @@ TEST_F(PasswordDialogs, NewPasswordRefusedByTheFirmwareShowsString104AndStaysOpe
     firmware->faults["ChangePassword"] = 0xAA;
     CNewPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-        TypeBoth(w, "abc", "abc");
-        w.Click(IDOK);
-        EXPECT_TRUE(w.StillOpen());
-        EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "abc") << "the owner's text stays";
-        EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "abc");
-        // OK can be pressed again: this time the firmware takes it.
-        firmware->faults.clear();
-        w.Click(IDOK);
-    });
-    scenario.Expect(MessageBoxWindow("Branding"), [&](Window& w) {
-        EXPECT_EQ(w.MessageText(), StringOf(IDS_PASSWORD_NOT_UPDATED));
-        EXPECT_EQ(w.MessageType(), MB_OK) << "no icon requested";
-        w.Press(Key::Enter);
-    });
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                    [&](Window& w)
+                    {
+                        TypeBoth(w, "abc", "abc");
+                        w.Click(IDOK);
+                        EXPECT_TRUE(w.StillOpen());
+                        EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "abc") << "the owner's text stays";
+                        EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "abc");
+                        // OK can be pressed again: this time the firmware takes it.
+                        firmware->faults.clear();
+                        w.Click(IDOK);
+                    });
+    scenario.Expect(MessageBoxWindow("Branding"),
+                    [&](Window& w)
+                    {
+                        EXPECT_EQ(w.MessageText(), StringOf(IDS_PASSWORD_NOT_UPDATED));
+                        EXPECT_EQ(w.MessageType(), MB_OK) << "no icon requested";
+                        w.Press(Key::Enter);
+                    });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
     ExpectSequence({"ReadPasswordMode", "ReadPowerLossSupport",
@@ -213,16 +224,20 @@ TEST_F(PasswordDialogs, NewPasswordWithoutARequestBlockAlwaysEndsInString104)
 {
     CNewPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-        EXPECT_EQ(dialog.m_pBlock, nullptr);
-        TypeBoth(w, "abc", "abc");
-        w.Click(IDOK);
-        w.Click(IDCANCEL);
-    });
-    scenario.Expect(MessageBoxWindow("Branding"), [&](Window& w) {
-        EXPECT_EQ(w.MessageText(), StringOf(IDS_PASSWORD_NOT_UPDATED));
-        w.Press(Key::Enter);
-    });
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                    [&](Window& w)
+                    {
+                        EXPECT_EQ(dialog.m_pBlock, nullptr);
+                        TypeBoth(w, "abc", "abc");
+                        w.Click(IDOK);
+                        w.Click(IDCANCEL);
+                    });
+    scenario.Expect(MessageBoxWindow("Branding"),
+                    [&](Window& w)
+                    {
+                        EXPECT_EQ(w.MessageText(), StringOf(IDS_PASSWORD_NOT_UPDATED));
+                        w.Press(Key::Enter);
+                    });
     platform::FailNextGlobalAllocs(1);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(scenario.Finish());
@@ -235,11 +250,13 @@ TEST_F(PasswordDialogs, NewPasswordModeFailuresAreNotReported)
     firmware->mode = 1;
     CNewPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-        TypeBoth(w, "abc", "abc");
-        w.Click(IDC_ASK_NEVER);
-        w.Click(IDOK);
-    });
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                    [&](Window& w)
+                    {
+                        TypeBoth(w, "abc", "abc");
+                        w.Click(IDC_ASK_NEVER);
+                        w.Click(IDOK);
+                    });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
     EXPECT_EQ(firmware->password, Padded("abc"));
@@ -260,8 +277,8 @@ TEST_F(PasswordDialogs, NewPasswordRadioGroupFollowsTheFirmware)
     };
     const Case cases[] = {
         {"mode 1 with power-loss support", 1, 1, nullptr, IDC_ASK_AT_START, true, "1"},
-        {"mode 2 without power-loss support stays checked", 2, 0, nullptr,
-         IDC_ASK_AFTER_POWER_LOSS, false, "2"},
+        {"mode 2 without power-loss support stays checked", 2, 0, nullptr, IDC_ASK_AFTER_POWER_LOSS,
+         false, "2"},
         {"power-loss byte other than 1", 0, 2, nullptr, IDC_ASK_NEVER, false, "0"},
         {"power-loss support unreadable", 0, 1, "ReadPowerLossSupport", IDC_ASK_NEVER, false, "0"},
         {"mode unreadable: the member's value", 2, 1, "ReadPasswordMode", IDC_ASK_NEVER, true, "0"},
@@ -277,13 +294,16 @@ TEST_F(PasswordDialogs, NewPasswordRadioGroupFollowsTheFirmware)
             firmware->faults[c.failing] = 0xAA;
         CNewPasswordDlg dialog;
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-            for (int id : {IDC_ASK_NEVER, IDC_ASK_AT_START, IDC_ASK_AFTER_POWER_LOSS})
-                EXPECT_EQ(w.Checked(id), id == c.checked) << c.name << ": button " << id;
-            EXPECT_EQ(w.Enabled(IDC_ASK_AFTER_POWER_LOSS), c.powerLossEnabled) << c.name;
-            TypeBoth(w, "abc", "abc");
-            w.Click(IDOK);
-        });
+        scenario.Expect(
+            DialogWindow(IDD_NEW_PASSWORD),
+            [&](Window& w)
+            {
+                for (int id : {IDC_ASK_NEVER, IDC_ASK_AT_START, IDC_ASK_AFTER_POWER_LOSS})
+                    EXPECT_EQ(w.Checked(id), id == c.checked) << c.name << ": button " << id;
+                EXPECT_EQ(w.Enabled(IDC_ASK_AFTER_POWER_LOSS), c.powerLossEnabled) << c.name;
+                TypeBoth(w, "abc", "abc");
+                w.Click(IDOK);
+            });
         EXPECT_EQ(dialog.DoModal(), IDOK) << c.name;
         EXPECT_TRUE(scenario.Finish()) << c.name;
         ASSERT_FALSE(firmware->requests.empty());
@@ -299,14 +319,17 @@ TEST_F(PasswordDialogs, NewPasswordShownAgainStartsFromItsKeptOldPassword)
     for (int showing = 0; showing < 2; ++showing)
     {
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "") << "fields emptied at every showing";
-            EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "");
-            TypeBoth(w, "abc", "abc");
-            w.Click(IDOK);
-            if (showing == 1)
-                w.Click(IDCANCEL);
-        });
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "")
+                                << "fields emptied at every showing";
+                            EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "");
+                            TypeBoth(w, "abc", "abc");
+                            w.Click(IDOK);
+                            if (showing == 1)
+                                w.Click(IDCANCEL);
+                        });
         if (showing == 1)
             scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) { w.Press(Key::Enter); });
         EXPECT_EQ(dialog.DoModal(), showing == 0 ? IDOK : IDCANCEL);
@@ -323,11 +346,13 @@ TEST_F(PasswordDialogs, NewPasswordCancelWritesNothing)
 {
     CNewPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-        TypeBoth(w, "abc", "abc");
-        w.Click(IDC_ASK_AT_START);
-        w.Press(Key::Escape);
-    });
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                    [&](Window& w)
+                    {
+                        TypeBoth(w, "abc", "abc");
+                        w.Click(IDC_ASK_AT_START);
+                        w.Press(Key::Escape);
+                    });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(scenario.Finish());
     ExpectSequence({"ReadPasswordMode", "ReadPowerLossSupport"});
@@ -343,41 +368,45 @@ TEST_F(PasswordDialogs, AltCharactersAreDroppedWithABeepInNewPasswordFieldsOnly)
     {
         CNewPasswordDlg dialog;
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-            for (int id : {IDC_NEW_PASSWORD, IDC_CONFIRM_PASSWORD})
-            {
-                w.Type(id, "aZ9 !");
-                const unsigned beeps = platform::BeepCount();
-                w.Type(id, "@", altGr);
-                EXPECT_EQ(platform::BeepCount(), beeps + 1) << id;
-                CWnd* edit = CWnd::FromHandle(w.Handle())->GetDlgItem(id);
-                edit->SendMessage(WM_CHAR, 'x', MAKELPARAM(1, KF_ALTDOWN));
-                EXPECT_EQ(platform::BeepCount(), beeps + 2) << id;
-                edit->SendMessage(WM_CHAR, 'x', MAKELPARAM(1, 0));
-                EXPECT_EQ(w.Text(id), "aZ9 !x") << id;
-                w.Press(Key::Backspace);
-                EXPECT_EQ(w.Text(id), "aZ9 !") << id;
-                EXPECT_EQ(platform::BeepCount(), beeps + 2) << id;
-            }
-            w.Click(IDCANCEL);
-        });
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            for (int id : {IDC_NEW_PASSWORD, IDC_CONFIRM_PASSWORD})
+                            {
+                                w.Type(id, "aZ9 !");
+                                const unsigned beeps = platform::BeepCount();
+                                w.Type(id, "@", altGr);
+                                EXPECT_EQ(platform::BeepCount(), beeps + 1) << id;
+                                CWnd* edit = CWnd::FromHandle(w.Handle())->GetDlgItem(id);
+                                edit->SendMessage(WM_CHAR, 'x', MAKELPARAM(1, KF_ALTDOWN));
+                                EXPECT_EQ(platform::BeepCount(), beeps + 2) << id;
+                                edit->SendMessage(WM_CHAR, 'x', MAKELPARAM(1, 0));
+                                EXPECT_EQ(w.Text(id), "aZ9 !x") << id;
+                                w.Press(Key::Backspace);
+                                EXPECT_EQ(w.Text(id), "aZ9 !") << id;
+                                EXPECT_EQ(platform::BeepCount(), beeps + 2) << id;
+                            }
+                            w.Click(IDCANCEL);
+                        });
         dialog.DoModal();
         EXPECT_TRUE(scenario.Finish());
     }
     {
         CPasswordPromptDlg prompt;
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [&](Window& w) {
-            const unsigned beeps = platform::BeepCount();
-            w.Type(IDC_PASSWORD, "a");
-            w.Type(IDC_PASSWORD, "@", altGr);
-            CWnd::FromHandle(w.Handle())
-                ->GetDlgItem(IDC_PASSWORD)
-                ->SendMessage(WM_CHAR, 'x', MAKELPARAM(1, KF_ALTDOWN));
-            EXPECT_EQ(w.Text(IDC_PASSWORD), "a@x") << "the prompt has no filter";
-            EXPECT_EQ(platform::BeepCount(), beeps);
-            w.Click(IDCANCEL);
-        });
+        scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT),
+                        [&](Window& w)
+                        {
+                            const unsigned beeps = platform::BeepCount();
+                            w.Type(IDC_PASSWORD, "a");
+                            w.Type(IDC_PASSWORD, "@", altGr);
+                            CWnd::FromHandle(w.Handle())
+                                ->GetDlgItem(IDC_PASSWORD)
+                                ->SendMessage(WM_CHAR, 'x', MAKELPARAM(1, KF_ALTDOWN));
+                            EXPECT_EQ(w.Text(IDC_PASSWORD), "a@x") << "the prompt has no filter";
+                            EXPECT_EQ(platform::BeepCount(), beeps);
+                            w.Click(IDCANCEL);
+                        });
         prompt.DoModal();
         EXPECT_TRUE(scenario.Finish());
     }
@@ -387,18 +416,22 @@ TEST_F(PasswordDialogs, PasswordFieldsHoldTwelveCharacters)
 {
     CNewPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-        w.Type(IDC_NEW_PASSWORD, "abcdefghijklmn");
-        EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "abcdefghijkl");
-        w.Click(IDCANCEL);
-    });
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                    [&](Window& w)
+                    {
+                        w.Type(IDC_NEW_PASSWORD, "abcdefghijklmn");
+                        EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "abcdefghijkl");
+                        w.Click(IDCANCEL);
+                    });
     dialog.DoModal();
     CPasswordPromptDlg prompt;
-    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [&](Window& w) {
-        w.Type(IDC_PASSWORD, "abcdefghijklmn");
-        EXPECT_EQ(w.Text(IDC_PASSWORD), "abcdefghijkl");
-        w.Click(IDCANCEL);
-    });
+    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT),
+                    [&](Window& w)
+                    {
+                        w.Type(IDC_PASSWORD, "abcdefghijklmn");
+                        EXPECT_EQ(w.Text(IDC_PASSWORD), "abcdefghijkl");
+                        w.Click(IDCANCEL);
+                    });
     prompt.DoModal();
     EXPECT_TRUE(scenario.Finish());
 }
@@ -410,29 +443,35 @@ TEST_F(PasswordDialogs, PromptChecksThePasswordWithoutChangingIt)
     firmware->password = Padded("Secret");
     CPasswordPromptDlg prompt;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [&](Window& w) {
-        EXPECT_EQ(w.Caption(), "Confirm Password");
-        EXPECT_EQ(w.FocusId(), IDC_PASSWORD);
-        w.Click(IDOK); // empty
-        w.Type(IDC_PASSWORD, "secret");
-        w.Click(IDOK); // wrong
-        EXPECT_TRUE(w.StillOpen());
-        EXPECT_EQ(w.Text(IDC_PASSWORD), "");
-        EXPECT_EQ(prompt.m_strPassword, "");
-        EXPECT_EQ(w.FocusId(), IDC_PASSWORD);
-        w.Type(IDC_PASSWORD, "Secret  ");
-        w.Press(Key::Enter);
-    });
-    scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) {
-        EXPECT_EQ(w.MessageText(), "Password error");
-        EXPECT_EQ(w.MessageType(), MB_OK | MB_ICONEXCLAMATION) << "empty field";
-        w.Press(Key::Enter);
-    });
-    scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) {
-        EXPECT_EQ(w.MessageText(), "Password error");
-        EXPECT_EQ(w.MessageType(), MB_OK) << "refused: no icon requested";
-        w.Press(Key::Enter);
-    });
+    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT),
+                    [&](Window& w)
+                    {
+                        EXPECT_EQ(w.Caption(), "Confirm Password");
+                        EXPECT_EQ(w.FocusId(), IDC_PASSWORD);
+                        w.Click(IDOK); // empty
+                        w.Type(IDC_PASSWORD, "secret");
+                        w.Click(IDOK); // wrong
+                        EXPECT_TRUE(w.StillOpen());
+                        EXPECT_EQ(w.Text(IDC_PASSWORD), "");
+                        EXPECT_EQ(prompt.m_strPassword, "");
+                        EXPECT_EQ(w.FocusId(), IDC_PASSWORD);
+                        w.Type(IDC_PASSWORD, "Secret  ");
+                        w.Press(Key::Enter);
+                    });
+    scenario.Expect(MessageBoxWindow("Branding"),
+                    [](Window& w)
+                    {
+                        EXPECT_EQ(w.MessageText(), "Password error");
+                        EXPECT_EQ(w.MessageType(), MB_OK | MB_ICONEXCLAMATION) << "empty field";
+                        w.Press(Key::Enter);
+                    });
+    scenario.Expect(MessageBoxWindow("Branding"),
+                    [](Window& w)
+                    {
+                        EXPECT_EQ(w.MessageText(), "Password error");
+                        EXPECT_EQ(w.MessageType(), MB_OK) << "refused: no icon requested";
+                        w.Press(Key::Enter);
+                    });
     EXPECT_EQ(prompt.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
     EXPECT_EQ(prompt.m_strPassword, "Secret  ") << "as typed, without the added spaces";
@@ -446,13 +485,16 @@ TEST_F(PasswordDialogs, PromptCancelAfterAFailureEmptiesThePassword)
     firmware->password = Padded("Secret");
     CPasswordPromptDlg prompt;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [&](Window& w) {
-        w.Type(IDC_PASSWORD, "wrong");
-        w.Click(IDOK);
-        w.Type(IDC_PASSWORD, "typed");
-        EXPECT_EQ(platform::ActiveKeyboardLayout(), platform::UsEnglishKeyboardLayout());
-        w.Click(IDCANCEL);
-    });
+    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT),
+                    [&](Window& w)
+                    {
+                        w.Type(IDC_PASSWORD, "wrong");
+                        w.Click(IDOK);
+                        w.Type(IDC_PASSWORD, "typed");
+                        EXPECT_EQ(platform::ActiveKeyboardLayout(),
+                                  platform::UsEnglishKeyboardLayout());
+                        w.Click(IDCANCEL);
+                    });
     scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) { w.Press(Key::Enter); });
     EXPECT_EQ(prompt.DoModal(), IDCANCEL);
     EXPECT_TRUE(scenario.Finish());
@@ -499,19 +541,23 @@ TEST_F(PasswordDialogs, FallbackShowsTheDecodedValueInGroupsOfFour)
             firmware->faults["ReadBrandingText"] = 0xAA;
         kvltest::Scenario scenario;
         if (c.message)
-            scenario.Expect(MessageBoxWindow("Branding"), [&](Window& w) {
-                EXPECT_EQ(w.MessageText(), StringOf(IDS_NO_FALLBACK)) << c.name;
-                EXPECT_EQ(w.MessageType(), MB_OK) << c.name;
-                w.Press(Key::Enter);
-            });
+            scenario.Expect(MessageBoxWindow("Branding"),
+                            [&](Window& w)
+                            {
+                                EXPECT_EQ(w.MessageText(), StringOf(IDS_NO_FALLBACK)) << c.name;
+                                EXPECT_EQ(w.MessageType(), MB_OK) << c.name;
+                                w.Press(Key::Enter);
+                            });
         CFallbackPasswordDlg dialog; // reads at construction, before any window
-        scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), [&](Window& w) {
-            EXPECT_EQ(w.Caption(), "Fall Back Password") << c.name;
-            EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP1), c.group1) << c.name;
-            EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP2), c.group2) << c.name;
-            EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP3), c.group3) << c.name;
-            w.Click(IDOK);
-        });
+        scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
+                        [&](Window& w)
+                        {
+                            EXPECT_EQ(w.Caption(), "Fall Back Password") << c.name;
+                            EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP1), c.group1) << c.name;
+                            EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP2), c.group2) << c.name;
+                            EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP3), c.group3) << c.name;
+                            w.Click(IDOK);
+                        });
         EXPECT_EQ(dialog.DoModal(), IDOK) << c.name;
         EXPECT_TRUE(scenario.Finish()) << c.name;
         ExpectSequence({"ReadBrandingText"});
@@ -523,14 +569,16 @@ TEST_F(PasswordDialogs, FallbackFieldsAreReadOnlyAndEscapeCancels)
     firmware->brandingText = Encoded("123456789012");
     CFallbackPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), [&](Window& w) {
-        auto* edit = qobject_cast<QLineEdit*>(w.Control(IDC_FALLBACK_GROUP1));
-        ASSERT_NE(edit, nullptr);
-        EXPECT_TRUE(edit->isReadOnly());
-        w.Type(IDC_FALLBACK_GROUP1, "0");
-        EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP1), "1234");
-        w.Press(Key::Escape);
-    });
+    scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
+                    [&](Window& w)
+                    {
+                        auto* edit = qobject_cast<QLineEdit*>(w.Control(IDC_FALLBACK_GROUP1));
+                        ASSERT_NE(edit, nullptr);
+                        EXPECT_TRUE(edit->isReadOnly());
+                        w.Type(IDC_FALLBACK_GROUP1, "0");
+                        EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP1), "1234");
+                        w.Press(Key::Escape);
+                    });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(scenario.Finish());
 }
@@ -540,16 +588,19 @@ TEST_F(PasswordDialogs, FallbackEnterPressesHelpAndTheNoteButtonEnds)
     firmware->brandingText = Encoded("123456789012");
     CFallbackPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), [&](Window& w) {
-        CWnd::FromHandle(w.Handle())->GetDlgItem(IDC_FALLBACK_GROUP1)->SetFocus();
-        w.Press(Key::Enter); // Help is the default button
-        EXPECT_TRUE(w.StillOpen());
-        bool helpShown = false;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            helpShown = helpShown || (top->isVisible() && top->windowTitle() == "Markwise Help");
-        EXPECT_TRUE(helpShown) << "the help window opened";
-        w.Click(IDOK);
-    });
+    scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
+                    [&](Window& w)
+                    {
+                        CWnd::FromHandle(w.Handle())->GetDlgItem(IDC_FALLBACK_GROUP1)->SetFocus();
+                        w.Press(Key::Enter); // Help is the default button
+                        EXPECT_TRUE(w.StillOpen());
+                        bool helpShown = false;
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            helpShown = helpShown ||
+                                        (top->isVisible() && top->windowTitle() == "Markwise Help");
+                        EXPECT_TRUE(helpShown) << "the help window opened";
+                        w.Click(IDOK);
+                    });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
     for (QWidget* top : QApplication::topLevelWidgets())

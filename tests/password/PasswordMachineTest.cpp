@@ -73,9 +73,9 @@ std::vector<std::string> Journal()
     {
         const QJsonObject o = entry.toObject();
         const QJsonValue status = o["status"];
-        lines.push_back(o["request"].toString().toStdString() + " " +
-                        (status.isString() ? status.toString().toStdString()
-                                           : std::to_string(status.toInt())));
+        lines.push_back(
+            o["request"].toString().toStdString() + " " +
+            (status.isString() ? status.toString().toStdString() : std::to_string(status.toInt())));
     }
     return lines;
 }
@@ -189,12 +189,14 @@ protected:
     {
         CNewPasswordDlg dialog;
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-            w.Type(IDC_NEW_PASSWORD, password);
-            w.Type(IDC_CONFIRM_PASSWORD, password);
-            w.Click(modeButton);
-            w.Click(IDOK);
-        });
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            w.Type(IDC_NEW_PASSWORD, password);
+                            w.Type(IDC_CONFIRM_PASSWORD, password);
+                            w.Click(modeButton);
+                            w.Click(IDOK);
+                        });
         ASSERT_EQ(dialog.DoModal(), IDOK);
         ASSERT_TRUE(scenario.Finish());
     }
@@ -206,22 +208,22 @@ TEST_F(PasswordMachine, FirstPasswordThenAChangeFromTheVerifiedPassword)
     CNewPasswordDlg firstBranding;
     {
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-            EXPECT_TRUE(w.Checked(IDC_ASK_NEVER)) << "a fresh machine's mode is 0";
-            EXPECT_TRUE(w.Enabled(IDC_ASK_AFTER_POWER_LOSS));
-            w.Type(IDC_NEW_PASSWORD, "Secret1");
-            w.Type(IDC_CONFIRM_PASSWORD, "secret1");
-            w.Click(IDOK);
-            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "");
-            EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "");
-            w.Type(IDC_NEW_PASSWORD, "Secret1");
-            w.Type(IDC_CONFIRM_PASSWORD, "Secret1");
-            w.Click(IDC_ASK_AT_START);
-            w.Click(IDOK);
-        });
-        scenario.Expect(MessageBoxWindow("Password error"), [](Window& w) {
-            w.Press(Key::Enter);
-        });
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            EXPECT_TRUE(w.Checked(IDC_ASK_NEVER)) << "a fresh machine's mode is 0";
+                            EXPECT_TRUE(w.Enabled(IDC_ASK_AFTER_POWER_LOSS));
+                            w.Type(IDC_NEW_PASSWORD, "Secret1");
+                            w.Type(IDC_CONFIRM_PASSWORD, "secret1");
+                            w.Click(IDOK);
+                            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "");
+                            EXPECT_EQ(w.Text(IDC_CONFIRM_PASSWORD), "");
+                            w.Type(IDC_NEW_PASSWORD, "Secret1");
+                            w.Type(IDC_CONFIRM_PASSWORD, "Secret1");
+                            w.Click(IDC_ASK_AT_START);
+                            w.Click(IDOK);
+                        });
+        scenario.Expect(MessageBoxWindow("Password error"), [](Window& w) { w.Press(Key::Enter); });
         ASSERT_EQ(firstBranding.DoModal(), IDOK);
         EXPECT_TRUE(scenario.Finish());
     }
@@ -235,10 +237,12 @@ TEST_F(PasswordMachine, FirstPasswordThenAChangeFromTheVerifiedPassword)
     CPasswordPromptDlg prompt;
     {
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [](Window& w) {
-            w.Type(IDC_PASSWORD, "Secret1");
-            w.Click(IDOK);
-        });
+        scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT),
+                        [](Window& w)
+                        {
+                            w.Type(IDC_PASSWORD, "Secret1");
+                            w.Click(IDOK);
+                        });
         ASSERT_EQ(prompt.DoModal(), IDOK);
         EXPECT_TRUE(scenario.Finish());
     }
@@ -249,12 +253,14 @@ TEST_F(PasswordMachine, FirstPasswordThenAChangeFromTheVerifiedPassword)
     change.m_strOldPassword = prompt.m_strPassword;
     {
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [](Window& w) {
-            EXPECT_TRUE(w.Checked(IDC_ASK_AT_START)) << "the firmware's mode";
-            w.Type(IDC_NEW_PASSWORD, "Other22");
-            w.Type(IDC_CONFIRM_PASSWORD, "Other22");
-            w.Click(IDOK);
-        });
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [](Window& w)
+                        {
+                            EXPECT_TRUE(w.Checked(IDC_ASK_AT_START)) << "the firmware's mode";
+                            w.Type(IDC_NEW_PASSWORD, "Other22");
+                            w.Type(IDC_CONFIRM_PASSWORD, "Other22");
+                            w.Click(IDOK);
+                        });
         ASSERT_EQ(change.DoModal(), IDOK);
         EXPECT_TRUE(scenario.Finish());
     }
@@ -289,21 +295,25 @@ TEST_F(PasswordMachine, ChangeRefusedShowsString104AndStaysOpen)
         CNewPasswordDlg dialog;
         dialog.m_strOldPassword = c.fault ? "Secret1" : c.oldPassword.c_str();
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-            w.Type(IDC_NEW_PASSWORD, "Other22");
-            w.Type(IDC_CONFIRM_PASSWORD, "Other22");
-            w.Click(IDC_ASK_AFTER_POWER_LOSS);
-            w.Click(IDOK);
-            EXPECT_TRUE(w.StillOpen()) << c.name;
-            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "Other22") << c.name;
-            w.Click(IDCANCEL);
-        });
-        scenario.Expect(MessageBoxWindow("Branding"), [&](Window& w) {
-            CString text;
-            text.LoadString(IDS_PASSWORD_NOT_UPDATED);
-            EXPECT_EQ(w.MessageText(), text.str()) << c.name;
-            w.Press(Key::Enter);
-        });
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            w.Type(IDC_NEW_PASSWORD, "Other22");
+                            w.Type(IDC_CONFIRM_PASSWORD, "Other22");
+                            w.Click(IDC_ASK_AFTER_POWER_LOSS);
+                            w.Click(IDOK);
+                            EXPECT_TRUE(w.StillOpen()) << c.name;
+                            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "Other22") << c.name;
+                            w.Click(IDCANCEL);
+                        });
+        scenario.Expect(MessageBoxWindow("Branding"),
+                        [&](Window& w)
+                        {
+                            CString text;
+                            text.LoadString(IDS_PASSWORD_NOT_UPDATED);
+                            EXPECT_EQ(w.MessageText(), text.str()) << c.name;
+                            w.Press(Key::Enter);
+                        });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.name;
         EXPECT_TRUE(scenario.Finish()) << c.name;
         Tool("fault clear");
@@ -330,13 +340,15 @@ TEST_F(PasswordMachine, ModeTwoWithoutPowerLossSupportIsShownAndSentAgain)
     Set("password-mode", "2");
     CNewPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [](Window& w) {
-        EXPECT_TRUE(w.Checked(IDC_ASK_AFTER_POWER_LOSS));
-        EXPECT_FALSE(w.Enabled(IDC_ASK_AFTER_POWER_LOSS));
-        w.Type(IDC_NEW_PASSWORD, "Secret1");
-        w.Type(IDC_CONFIRM_PASSWORD, "Secret1");
-        w.Click(IDOK);
-    });
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                    [](Window& w)
+                    {
+                        EXPECT_TRUE(w.Checked(IDC_ASK_AFTER_POWER_LOSS));
+                        EXPECT_FALSE(w.Enabled(IDC_ASK_AFTER_POWER_LOSS));
+                        w.Type(IDC_NEW_PASSWORD, "Secret1");
+                        w.Type(IDC_CONFIRM_PASSWORD, "Secret1");
+                        w.Click(IDOK);
+                    });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
     EXPECT_EQ(dialog.m_nAskMode, 2);
@@ -353,13 +365,15 @@ TEST_F(PasswordMachine, ModeOutsideTheRangeChecksNoButtonAndSendsZero)
     Set("password-mode", "7");
     CNewPasswordDlg dialog;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [](Window& w) {
-        for (int id : {IDC_ASK_NEVER, IDC_ASK_AT_START, IDC_ASK_AFTER_POWER_LOSS})
-            EXPECT_FALSE(w.Checked(id)) << id;
-        w.Type(IDC_NEW_PASSWORD, "Secret1");
-        w.Type(IDC_CONFIRM_PASSWORD, "Secret1");
-        w.Click(IDOK);
-    });
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                    [](Window& w)
+                    {
+                        for (int id : {IDC_ASK_NEVER, IDC_ASK_AT_START, IDC_ASK_AFTER_POWER_LOSS})
+                            EXPECT_FALSE(w.Checked(id)) << id;
+                        w.Type(IDC_NEW_PASSWORD, "Secret1");
+                        w.Type(IDC_CONFIRM_PASSWORD, "Secret1");
+                        w.Click(IDOK);
+                    });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
     EXPECT_EQ(Status()["password_mode"].toInt(), 0);
@@ -373,13 +387,15 @@ TEST_F(PasswordMachine, PromptRefusesAWrongPasswordAndLeavesThePassword)
     OutputCapture capture;
     CPasswordPromptDlg prompt;
     kvltest::Scenario scenario;
-    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT), [](Window& w) {
-        w.Type(IDC_PASSWORD, "Wrong99");
-        w.Click(IDOK);
-        EXPECT_EQ(w.Text(IDC_PASSWORD), "");
-        w.Type(IDC_PASSWORD, "Secret1    "); // trailing spaces, 11 in all
-        w.Click(IDOK);
-    });
+    scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT),
+                    [](Window& w)
+                    {
+                        w.Type(IDC_PASSWORD, "Wrong99");
+                        w.Click(IDOK);
+                        EXPECT_EQ(w.Text(IDC_PASSWORD), "");
+                        w.Type(IDC_PASSWORD, "Secret1    "); // trailing spaces, 11 in all
+                        w.Click(IDOK);
+                    });
     scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) { w.Press(Key::Enter); });
     EXPECT_EQ(prompt.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
@@ -401,11 +417,13 @@ TEST_F(PasswordMachine, FallbackShowsTheMachinesOwnFallbackPassword)
     {
         CFallbackPasswordDlg dialog;
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), [&](Window& w) {
-            digits = w.Text(IDC_FALLBACK_GROUP1) + w.Text(IDC_FALLBACK_GROUP2) +
-                     w.Text(IDC_FALLBACK_GROUP3);
-            w.Click(IDOK);
-        });
+        scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
+                        [&](Window& w)
+                        {
+                            digits = w.Text(IDC_FALLBACK_GROUP1) + w.Text(IDC_FALLBACK_GROUP2) +
+                                     w.Text(IDC_FALLBACK_GROUP3);
+                            w.Click(IDOK);
+                        });
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_TRUE(scenario.Finish());
     }
@@ -422,19 +440,23 @@ TEST_F(PasswordMachine, FallbackShowsTheMachinesOwnFallbackPassword)
     // A failed read: string 103 before the window, then empty fields.
     Fault("ReadBrandingText", 170);
     kvltest::Scenario scenario;
-    scenario.Expect(MessageBoxWindow("Branding"), [](Window& w) {
-        CString text;
-        text.LoadString(IDS_NO_FALLBACK);
-        EXPECT_EQ(w.MessageText(), text.str());
-        w.Press(Key::Enter);
-    });
+    scenario.Expect(MessageBoxWindow("Branding"),
+                    [](Window& w)
+                    {
+                        CString text;
+                        text.LoadString(IDS_NO_FALLBACK);
+                        EXPECT_EQ(w.MessageText(), text.str());
+                        w.Press(Key::Enter);
+                    });
     CFallbackPasswordDlg failed;
-    scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), [](Window& w) {
-        EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP1) + w.Text(IDC_FALLBACK_GROUP2) +
-                      w.Text(IDC_FALLBACK_GROUP3),
-                  "");
-        w.Press(Key::Escape);
-    });
+    scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
+                    [](Window& w)
+                    {
+                        EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP1) + w.Text(IDC_FALLBACK_GROUP2) +
+                                      w.Text(IDC_FALLBACK_GROUP3),
+                                  "");
+                        w.Press(Key::Escape);
+                    });
     EXPECT_EQ(failed.DoModal(), IDCANCEL);
     EXPECT_TRUE(scenario.Finish());
 }

@@ -54,12 +54,14 @@ bool Shoot(Dialog& dialog, UINT templateId, const std::string& path,
 {
     bool saved = false;
     kvltest::Scenario scenario;
-    scenario.Expect(kvltest::DialogWindow(templateId), [&](kvltest::Window& w) {
-        if (fill != nullptr)
-            fill(w);
-        saved = Save(w.Handle(), path);
-        w.Press(kvltest::Key::Escape);
-    });
+    scenario.Expect(kvltest::DialogWindow(templateId),
+                    [&](kvltest::Window& w)
+                    {
+                        if (fill != nullptr)
+                            fill(w);
+                        saved = Save(w.Handle(), path);
+                        w.Press(kvltest::Key::Escape);
+                    });
     dialog.DoModal();
     return scenario.Finish() && saved;
 }
@@ -86,7 +88,8 @@ int main(int argc, char** argv)
     ok = Shoot(fallback, IDD_FALLBACK_PASSWORD, folder + "/fallback-password.png") && ok;
     CNewPasswordDlg newPassword;
     ok = Shoot(newPassword, IDD_NEW_PASSWORD, folder + "/new-password.png",
-               [](kvltest::Window& w) {
+               [](kvltest::Window& w)
+               {
                    w.Type(IDC_NEW_PASSWORD, "secret");
                    w.Type(IDC_CONFIRM_PASSWORD, "secret");
                }) &&

@@ -45,8 +45,9 @@ int Shell(const std::string& command)
 // Focuses the window titled `title` and presses the physical key `keycode` on it.
 void PressKey(const std::string& title, int keycode)
 {
-    Shell("xdotool search --sync --onlyvisible --name '^" + title + "$' windowactivate --sync "
-        "windowfocus --sync >/dev/null 2>&1 || true");
+    Shell("xdotool search --sync --onlyvisible --name '^" + title +
+          "$' windowactivate --sync "
+          "windowfocus --sync >/dev/null 2>&1 || true");
     QTest::qWait(100);
     EXPECT_EQ(Shell("xdotool key --clearmodifiers " + std::to_string(keycode)), 0);
     QTest::qWait(300);
@@ -63,8 +64,16 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         ASSERT_EQ(Shell("setxkbmap -model pc105 -layout de"), 0);
         platform::RegisterDialogTemplate(
-            {kPlainEditDialog, 0, 0, 160, 40, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, "Plain edit",
-             "MS Sans Serif", 8,
+            {kPlainEditDialog,
+             0,
+             0,
+             160,
+             40,
+             WS_POPUP | WS_CAPTION | DS_SETFONT,
+             0,
+             "Plain edit",
+             "MS Sans Serif",
+             8,
              {{"EDIT", kPlainEdit, "", 7, 7, 100, 13, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP},
               {"BUTTON", IDOK, "OK", 110, 7, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP}}});
     }
@@ -76,13 +85,15 @@ protected:
         std::string typed;
         CDialog plain(kPlainEditDialog);
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(kPlainEditDialog), [&](Window& w) {
-            CWnd::FromHandle(w.Handle())->GetDlgItem(kPlainEdit)->SetFocus();
-            PressKey("Plain edit", kKeyRightOfShift);
-            PressKey("Plain edit", kKeyRightOfT);
-            typed = w.Text(kPlainEdit);
-            w.Click(IDOK);
-        });
+        scenario.Expect(DialogWindow(kPlainEditDialog),
+                        [&](Window& w)
+                        {
+                            CWnd::FromHandle(w.Handle())->GetDlgItem(kPlainEdit)->SetFocus();
+                            PressKey("Plain edit", kKeyRightOfShift);
+                            PressKey("Plain edit", kKeyRightOfT);
+                            typed = w.Text(kPlainEdit);
+                            w.Click(IDOK);
+                        });
         plain.DoModal();
         EXPECT_TRUE(scenario.Finish());
         return typed;
@@ -99,14 +110,16 @@ TEST_F(PasswordX11, PasswordFieldTypesUsEnglishAndTheOwnersLayoutComesBack)
     {
         CNewPasswordDlg dialog;
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD), [&](Window& w) {
-            QTest::qWait(1300); // timer 1 loads US English after a second
-            PressKey("Change Password", kKeyRightOfShift);
-            PressKey("Change Password", kKeyRightOfT);
-            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "zy") << "US English characters";
-            w.Type(IDC_CONFIRM_PASSWORD, w.Text(IDC_NEW_PASSWORD));
-            w.Click(end);
-        });
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            QTest::qWait(1300); // timer 1 loads US English after a second
+                            PressKey("Change Password", kKeyRightOfShift);
+                            PressKey("Change Password", kKeyRightOfT);
+                            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "zy") << "US English characters";
+                            w.Type(IDC_CONFIRM_PASSWORD, w.Text(IDC_NEW_PASSWORD));
+                            w.Click(end);
+                        });
         EXPECT_EQ(dialog.DoModal(), end);
         EXPECT_TRUE(scenario.Finish());
         EXPECT_EQ(PlainEditTypes(), "yz") << "the German map again after " << end;
