@@ -155,9 +155,22 @@ ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error) c
         error = Context("too large (" + std::to_string(st.st_size) + " bytes)");
         return Load::Unusable;
     }
-    const std::string text = ReadAllFrom(fd);
+    // Under the lock the image is only ever replaced, never changed in place, so its size is
+    // known: one read takes it (a shorter file is a truncated image, which the parser refuses).
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size())
+    {
+        const ssize_t r =
+            pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
     close(fd);
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    bytes.resize(got);
     std::string why;
     if (!ParseImage(bytes, state, why))
     {

@@ -3,10 +3,12 @@
 #include "machine/FileIo.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,10 +17,28 @@
 
 namespace machine
 {
+namespace
+{
+// Counts forks in this process's line: a descriptor opened under an older count was inherited.
+std::atomic<unsigned> g_forks{1};
+
+unsigned ProcessGeneration()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, [] { ++g_forks; }); });
+    return g_forks.load(std::memory_order_relaxed);
+}
+} // namespace
 
 Journal::Journal(std::string path, std::size_t limitBytes)
     : path_(std::move(path)), limit_(limitBytes)
 {
+}
+
+Journal::~Journal()
+{
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 std::string Journal::Now()
@@ -70,27 +90,50 @@ bool Journal::ParseLine(const std::string& line, JournalEntry& e)
 
 void Journal::Append(const JournalEntry& entry)
 {
-    const int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    LockDescriptor(fd, LOCK_EX);
     const std::string line = FormatLine(entry);
-    WriteAll(fd, line.data(), line.size());
-    struct stat st
+    std::lock_guard<std::mutex> guard(mutex_);
+    const unsigned generation = ProcessGeneration();
+    if (fd_ >= 0 && generation_ != generation)
     {
-    };
-    if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > limit_)
-    {
-        // Keep the newest half, from a line start, written back over the front of the file.
-        const std::string text = ReadAllFrom(fd);
-        std::size_t from = text.size() - limit_ / 2;
-        from = text.find('\n', from);
-        from = from == std::string::npos ? text.size() : from + 1;
-        const std::string kept = text.substr(from);
-        if (ftruncate(fd, 0) == 0)
-            WriteAll(fd, kept.data(), kept.size()); // O_APPEND: writes at the new end, 0
+        close(fd_);
+        fd_ = -1;
     }
-    close(fd); // releases the lock
+    // The second round is for a journal deleted since it was opened: the line goes to a new one.
+    for (int round = 0; round < 2; ++round)
+    {
+        if (fd_ < 0)
+        {
+            fd_ = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+            generation_ = generation;
+        }
+        if (fd_ < 0)
+            return;
+        LockDescriptor(fd_, LOCK_EX);
+        WriteAll(fd_, line.data(), line.size());
+        struct stat st
+        {
+        };
+        const bool known = fstat(fd_, &st) == 0;
+        if (known && st.st_nlink == 0)
+        {
+            close(fd_); // releases the lock
+            fd_ = -1;
+            continue;
+        }
+        if (known && static_cast<std::size_t>(st.st_size) > limit_)
+        {
+            // Keep the newest half, from a line start, written back over the front of the file.
+            const std::string text = ReadAllFrom(fd_);
+            std::size_t from = text.size() - limit_ / 2;
+            from = text.find('\n', from);
+            from = from == std::string::npos ? text.size() : from + 1;
+            const std::string kept = text.substr(from);
+            if (ftruncate(fd_, 0) == 0)
+                WriteAll(fd_, kept.data(), kept.size()); // O_APPEND: writes at the new end, 0
+        }
+        LockDescriptor(fd_, LOCK_UN);
+        return;
+    }
 }
 
 bool Journal::ReadAll(std::vector<JournalEntry>& entries, std::string& error) const

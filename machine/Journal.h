@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     static constexpr std::size_t kDefaultLimit = 256 * 1024;
 
     explicit Journal(std::string path, std::size_t limitBytes = kDefaultLimit);
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
 
     const std::string& Path() const { return path_; }
 
@@ -42,5 +46,12 @@ public:
 private:
     std::string path_;
     std::size_t limit_;
+    // Every request appends a line, so the descriptor stays open between appends (opening the
+    // file costs as much as the append itself). The mutex keeps two threads of one process
+    // apart, which one open file's flock does not; the generation tells a forked child, whose
+    // inherited descriptor shares the parent's lock, to open its own.
+    std::mutex mutex_;
+    int fd_ = -1;
+    unsigned generation_ = 0;
 };
 } // namespace machine

@@ -413,3 +413,34 @@ TEST(Journal, KeepsWithinItsLimitAndDropsTheOldest)
     for (std::size_t i = 1; i < entries.size(); ++i)
         EXPECT_EQ(entries[i].pid, entries[i - 1].pid + 1) << "a line was lost or cut";
 }
+
+// The journal keeps its file open between requests; a file that is deleted or cleared meanwhile
+// must still get the next line.
+TEST(Journal, NextLineReachesTheFileAfterItWasDeletedOrCleared)
+{
+    TempFolder tmp;
+    const std::string path = tmp / "j";
+    Journal journal(path);
+    const auto append = [&journal](long pid) {
+        journal.Append(
+            JournalEntry{Journal::Now(), pid, "device", "ReadMachineType", 0x10, 0x04, 0});
+    };
+    const auto pids = [&journal]
+    {
+        std::vector<JournalEntry> entries;
+        std::string error;
+        EXPECT_TRUE(journal.ReadAll(entries, error)) << error;
+        std::vector<long> found;
+        for (const auto& e : entries)
+            found.push_back(e.pid);
+        return found;
+    };
+    append(1);
+    std::filesystem::remove(path);
+    append(2);
+    EXPECT_EQ(pids(), std::vector<long>{2});
+    std::string error;
+    ASSERT_TRUE(journal.Clear(error)) << error;
+    append(3);
+    EXPECT_EQ(pids(), std::vector<long>{3});
+}
