@@ -1,0 +1,190 @@
+// The whole branding as a person does it, on the INSTALLED program: the build tree is installed
+// into a folder of the test's own, the installed autostart entry is the Run value, and the
+// installed program runs on a real X server with real key presses only (xdotool). Afterwards the
+// installed kvlmachine shows what the firmware holds and what its power-on screen shows.
+#include "app/firmware/FallbackPassword.h"
+#include "app/firmware/Requests.h"
+#include "tests/e2e/XServer.h"
+#include "tests/sheet/SheetTestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class InstalledProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xdotool"})
+            if (!e2e::Installed(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+        prefix = fs::path(std::getenv("HOME")) / "installed" / "usr";
+        fs::remove_all(prefix.parent_path());
+        const e2e::Result installed =
+            e2e::Run("", "cmake --install " KVL_BUILD_DIR " --prefix " + prefix.string() + " 2>&1");
+        ASSERT_EQ(installed.status, 0) << installed.output;
+        ASSERT_TRUE(fs::exists(AutostartEntry())) << "the installation's autostart entry";
+        server = std::make_unique<e2e::XServer>();
+        ASSERT_FALSE(server->Display().empty()) << server->Error();
+        sheettest::FreshMachine();
+    }
+
+    fs::path AutostartEntry() const { return prefix / "etc/xdg/autostart/Branding.desktop"; }
+
+    // The installed kvlmachine on the test's machine; its exit status and output.
+    e2e::Result Machine(const std::string& arguments) const
+    {
+        return e2e::Run("", (prefix / "bin/kvlmachine").string() + " " + arguments + " 2>&1");
+    }
+
+    // The installed program, as the desktop starts it: the installed autostart folder is the
+    // Run key.
+    std::unique_ptr<shelltest::Process> Start() const
+    {
+        return std::make_unique<shelltest::Process>(
+            (prefix / "bin/branding").string(),
+            std::vector<std::string>{"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
+                                     "XDG_CONFIG_DIRS=" + (prefix / "etc/xdg").string()});
+    }
+
+    // The window titled `title`, once it shows (fails the test when it does not).
+    std::string Window(const std::string& title) const
+    {
+        const std::string window = e2e::WaitForWindow(server->Display(), title, 30s);
+        EXPECT_NE(window, "") << "no window \"" << title << "\"";
+        return window;
+    }
+
+    // Keys to the window, as xdotool names them ("Tab", "Return", "alt+n").
+    void Keys(const std::string& window, const std::string& keys) const
+    {
+        ASSERT_FALSE(window.empty());
+        const e2e::Result focus =
+            e2e::Run(server->Display(), "xdotool windowfocus --sync " + window + " 2>&1");
+        ASSERT_EQ(focus.status, 0) << focus.output;
+        const e2e::Result pressed =
+            e2e::Run(server->Display(), "xdotool key --delay 60 " + keys + " 2>&1");
+        ASSERT_EQ(pressed.status, 0) << pressed.output;
+    }
+
+    void Type(const std::string& window, const std::string& text) const
+    {
+        ASSERT_FALSE(window.empty());
+        const e2e::Result typed = e2e::Run(server->Display(), "xdotool type --delay 40 --window " +
+                                                                  window + " '" + text + "' 2>&1");
+        ASSERT_EQ(typed.status, 0) << typed.output;
+    }
+
+    // The power-on screen on a terminal, so that it has its colours.
+    e2e::Result Boot(const std::string& arguments) const
+    {
+        return e2e::Run("", "script -qec '" + (prefix / "bin/kvlmachine").string() + " boot " +
+                                arguments + "' /dev/null");
+    }
+
+    fs::path prefix;
+    std::unique_ptr<e2e::XServer> server;
+};
+
+// Log on twice (the first start in a profile only records itself), Brand Now, the details, Red,
+// the password twice with "every time the PC is started", the fall-back password noted, OK.
+TEST_F(InstalledProgram, FirstBranding)
+{
+    // What the owner copies from the fall-back dialog onto the handbook's last page.
+    SMIDEV_BLOCK* block = AllocRequestBlock();
+    CString encoded;
+    ASSERT_TRUE(ReadBrandingText(nullptr, block, encoded));
+    FreeRequestBlock(block);
+    const std::string fallback = DecodeFallbackPassword(encoded).str();
+
+    shelltest::SetFirstBoot(std::nullopt); // a profile that has never run the program
+    {
+        auto first = Start();
+        ASSERT_TRUE(first->Ended(30s)) << "the first start in a profile shows nothing";
+    }
+    auto program = Start();
+    Keys(Window("Registration Document"), "Return"); // Brand Now
+    const std::string sheet = Window("Korvel Markwise");
+    Type(sheet, "Ada Byron");
+    Keys(sheet, "Tab");
+    Type(sheet, "1 Analytical Row");
+    Keys(sheet, "Tab");
+    Type(sheet, "555-0101");
+    Keys(sheet, "Tab Down Down Down Down Down"); // the colour list: White, Blue, Green, Cyan, Red
+    Keys(sheet, "Return");                       // OK
+
+    const std::string password = Window("Change Password");
+    Type(password, "Secret1");
+    Keys(password, "Tab");
+    Type(password, "Secret1");
+    Keys(password, "Tab Down Return"); // "every time the PC is started", OK
+
+    Keys(Window("Fall Back Password"), "space"); // "I have made a note of the fall-back password"
+
+    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the branding";
+    EXPECT_EQ(program->ExitCode(), 0);
+    EXPECT_FALSE(fs::exists(AutostartEntry())) << "the first branding removes the log-on start";
+
+    const e2e::Result status = Machine("status --json");
+    ASSERT_EQ(status.status, 0) << status.output;
+    EXPECT_NE(status.output.find("\"branded\": true"), std::string::npos) << status.output;
+    EXPECT_NE(status.output.find("\"password_mode\": 1"), std::string::npos) << status.output;
+    EXPECT_NE(
+        status.output.find("\"colour\": 4, \"name\": \"Ada Byron\", \"address\": \"1 Analytical "
+                           "Row\", \"telephone\": \"555-0101\""),
+        std::string::npos)
+        << status.output;
+
+    // Mode 1: the power-on screen stops at the password; it shows the owner's lines in red.
+    const e2e::Result stopped = Boot("");
+    EXPECT_NE(stopped.status, 0) << stopped.output;
+    // Red (4) on black, as the text screen's ANSI form writes it.
+    EXPECT_NE(stopped.output.find("\x1b[40;31mAda Byron"), std::string::npos) << stopped.output;
+    EXPECT_NE(stopped.output.find("1 Analytical Row"), std::string::npos);
+    EXPECT_NE(stopped.output.find("555-0101"), std::string::npos);
+    EXPECT_EQ(Boot("--password Secret1").status, 0);
+    EXPECT_EQ(Boot("--password " + fallback).status, 0) << "the fall-back password opens it too";
+    EXPECT_NE(Boot("--password Secret2").status, 0);
+}
+
+// A branded machine: the program opens the sheet at once; the owner changes the address and
+// gives the password when asked.
+TEST_F(InstalledProgram, RebrandingChangesTheAddressAfterThePrompt)
+{
+    sheettest::BrandMachine("Secret1", 4, "Ada Byron", "1 Analytical Row", "555-0101");
+    shelltest::SetFirstBoot(1);
+
+    auto program = Start();
+    const std::string sheet = Window("Korvel Markwise");
+    Keys(sheet, "Tab ctrl+a");
+    Type(sheet, "2 Difference Lane");
+    Keys(sheet, "Return"); // OK
+
+    const std::string prompt = Window("Confirm Password");
+    Type(prompt, "Secret1");
+    Keys(prompt, "Return");
+
+    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the re-branding";
+    EXPECT_EQ(program->ExitCode(), 0);
+    EXPECT_FALSE(fs::exists(AutostartEntry())) << "every OK of a re-branding removes it";
+
+    const e2e::Result status = Machine("status --json");
+    EXPECT_NE(status.output.find("\"colour\": 4, \"name\": \"Ada Byron\", \"address\": \"2 "
+                                 "Difference Lane\", \"telephone\": \"555-0101\""),
+              std::string::npos)
+        << status.output;
+    const e2e::Result screen = Boot("");
+    EXPECT_EQ(screen.status, 0) << "mode 0 asks for no password at power-on";
+    EXPECT_NE(screen.output.find("2 Difference Lane"), std::string::npos) << screen.output;
+}
+} // namespace
