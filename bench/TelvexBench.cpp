@@ -249,13 +249,26 @@ int RunChild(const std::string& transport, const std::string& scene, char** argv
     int result = 1;
     if (std::system(init.c_str()) == 0)
     {
+        // Each run writes its own results file (--benchmark_out=F becomes F.SCENE-TRANSPORT).
+        std::vector<std::string> arguments;
+        for (char** each = argv; *each != nullptr; ++each)
+        {
+            std::string argument = *each;
+            if (argument.rfind("--benchmark_out=", 0) == 0)
+                argument += "." + scene + "-" + transport;
+            arguments.push_back(argument);
+        }
+        std::vector<char*> childArgv;
+        for (std::string& argument : arguments)
+            childArgv.push_back(argument.data());
+        childArgv.push_back(nullptr);
         const pid_t child = fork();
         if (child == 0)
         {
             setenv("KVL_MACHINE", image.c_str(), 1);
             setenv(kTransportVariable, transport.c_str(), 1);
             setenv(kSceneVariable, scene.c_str(), 1);
-            execv("/proc/self/exe", argv);
+            execv("/proc/self/exe", childArgv.data());
             _exit(127);
         }
         int status = 0;
