@@ -97,6 +97,12 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
         widget->activateWindow();
         if (focus)
             FocusFirstTabStop(hwnd);
+        // A modeless window is on screen, painted, when Create returns: the program may hold the
+        // thread next (the progress window during the firmware writes).
+        const std::uint64_t serial = hwnd->serial;
+        UpdateWindow();
+        if (!platform::IsLiveWindow(hwnd) || hwnd->serial != serial)
+            return FALSE;
         platform::AnnounceModeless(hwnd, platform::WindowKind::Dialog);
     }
     return TRUE;
@@ -158,7 +164,7 @@ void MoveFocus(HWND dialog, int step)
             stops.push_back(child);
     if (stops.empty())
         return;
-    HWND focus = platform::HandleOfWidget(QApplication::focusWidget());
+    HWND focus = platform::HandleOfWidget(platform::FocusWidget());
     int at = -1;
     for (int i = 0; i < static_cast<int>(stops.size()); ++i)
         if (stops[static_cast<std::size_t>(i)] == focus)

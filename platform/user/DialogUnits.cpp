@@ -14,7 +14,11 @@ QFont DialogFont(const char* face, int pointSize)
     if (face == nullptr || strcasecmp(face, "MS Sans Serif") == 0 ||
         strcasecmp(face, "MS Shell Dlg") == 0 || strcasecmp(face, "Helv") == 0)
     {
-        font.setFamily(QStringLiteral("sans-serif"));
+        // The system's own sans-serif is often a wide one (DejaVu Sans), in which the templates'
+        // texts, laid out for the period's dialog font, wrap and clip. Liberation Sans has the
+        // period's average width (6 pixels at 8 points on 96 dpi); where it is missing the
+        // style hint still gives a sans-serif.
+        font.setFamily(QStringLiteral("Liberation Sans"));
         font.setStyleHint(QFont::SansSerif);
     }
     else

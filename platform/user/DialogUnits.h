@@ -16,8 +16,8 @@ struct BaseUnits
     int y; // character height in pixels
 };
 
-// The font a template names: "MS Sans Serif" (and "MS Shell Dlg") are the system's sans-serif
-// font; other faces are looked up as they are named.
+// The font a template names: "MS Sans Serif" (and "MS Shell Dlg", "Helv") are Liberation Sans,
+// a sans-serif with the period dialog font's widths; other faces are looked up as they are named.
 QFont DialogFont(const char* face, int pointSize);
 // The dialog base units of a font: the average width of "A".."Z" and "a".."z" (rounded as the
 // original rounds it) and the font's line height.

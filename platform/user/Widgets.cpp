@@ -33,6 +33,31 @@ HWND WindowOf(const QWidget* widget)
     return HandleOfWidget(widget);
 }
 
+namespace
+{
+// Whether `window` is `ancestor` or one of the windows it owns (a modeless window of a modal one).
+bool OwnedBy(const QWidget* window, const QWidget* ancestor)
+{
+    for (const QWidget* w = window; w != nullptr;
+         w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr)
+        if (w == ancestor)
+            return true;
+    return false;
+}
+} // namespace
+
+QWidget* FocusWidget()
+{
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || (focus != nullptr && OwnedBy(focus->window(), modal)))
+        return focus;
+    // A modal window has the focus from the moment it shows, as on the original; the window
+    // system activates it a little later, and until then Qt still names the control of the window
+    // below (or none).
+    return modal->focusWidget();
+}
+
 void PaintWindow(QWidget* widget, HWND hwnd)
 {
     HWND__* record = Record(hwnd);
@@ -86,7 +111,8 @@ void DialogWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    HWND focus = HandleOfWidget(QApplication::focusWidget());
+    // The key came to this window, so the control it concerns is this window's focus.
+    HWND focus = HandleOfWidget(focusWidget());
     switch (event->key())
     {
     case Qt::Key_Escape:

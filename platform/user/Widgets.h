@@ -109,4 +109,7 @@ void PaintWindow(QWidget* widget, HWND hwnd);
 inline constexpr const char* kHandleProperty = "kvlWindowHandle";
 // The handle a widget of the layer stands for; nullptr for other widgets.
 HWND HandleOfWidget(const QWidget* widget);
+// The control with the keyboard focus as the program sees it (GetFocus): in the modal window on
+// top once it shows, also before the window system has activated it.
+QWidget* FocusWidget();
 } // namespace platform

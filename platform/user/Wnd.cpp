@@ -8,10 +8,15 @@
 #include "platform/user/Widgets.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstring>
 
@@ -263,7 +268,7 @@ CWnd* CWnd::SetFocus()
 
 CWnd* CWnd::GetFocus()
 {
-    return FromHandle(platform::HandleOfWidget(QApplication::focusWidget()));
+    return FromHandle(platform::HandleOfWidget(platform::FocusWidget()));
 }
 
 void CWnd::Invalidate(BOOL erase)
@@ -285,6 +290,33 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL erase)
             QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
 }
 
+namespace
+{
+bool Exposed(const QWidget* window)
+{
+    return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
+}
+
+// A window just shown can be painted only once the window system has mapped it, which it reports
+// through the event loop. Until then a paint reaches nothing, and a program that holds the thread
+// right after showing a window (the firmware writes behind the progress window) would leave it
+// blank. So wait for the mapping, a second at most, handling no input and firing no timers
+// meanwhile, as the original's UpdateWindow dispatches nothing but the paint.
+void WaitUntilExposed(QWidget* window)
+{
+    const QPointer<QWidget> guard(window);
+    const QDeadlineTimer deadline(1000);
+    while (guard && guard->isVisible() && !guard->isMinimized() && !Exposed(guard) &&
+           !deadline.hasExpired())
+    {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::X11ExcludeTimers);
+        if (guard && !Exposed(guard))
+            QThread::msleep(2);
+    }
+}
+} // namespace
+
 void CWnd::UpdateWindow()
 {
     HWND__* record = platform::Record(m_hWnd);
@@ -295,7 +327,17 @@ void CWnd::UpdateWindow()
     for (QWidget* widget = record->widget; widget != nullptr; widget = widget->parentWidget())
         if (widget->testAttribute(Qt::WA_WState_InPaintEvent))
             return;
-    record->widget->repaint();
+    const HWND self = m_hWnd;
+    const std::uint64_t serial = record->serial;
+    if (!Exposed(record->widget->window()))
+    {
+        WaitUntilExposed(record->widget->window());
+        // The window may have gone while the events ran.
+        if (!platform::IsLiveWindow(self) || self->serial != serial || !self->widget ||
+            !self->widget->isVisible())
+            return;
+    }
+    self->widget->repaint();
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT flags)
@@ -369,8 +411,16 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
         area = screen->availableGeometry();
     if (area.isEmpty())
         return;
-    QRect frame = widget->frameGeometry();
+    // The frame is what is centred, as on the original. The window system tells its size only
+    // for a window that exists there, so a window not yet shown is created first (as showing it
+    // would); where the frame is still unknown then, the window alone is centred.
+    if (!widget->testAttribute(Qt::WA_WState_Created))
+        widget->winId();
+    QRect frame = widget->geometry();
+    if (const QWindow* window = widget->windowHandle())
+        frame = frame.marginsAdded(window->frameMargins());
     frame.moveCenter(area.center());
+    // A top-level window's position is that of its frame.
     widget->move(frame.topLeft());
 }
 

@@ -212,7 +212,7 @@ TEST(Progress, PaintedCentredWhenCreateReturns)
     const QPoint centre = widget->frameGeometry().center();
     const QPoint screenCentre = screen->availableGeometry().center();
     // Within the frame the window system adds once the window shows.
-    EXPECT_LE((centre - screenCentre).manhattanLength(), 6)
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 1)
         << "window at " << centre.x() << "," << centre.y() << ", screen centre at "
         << screenCentre.x() << "," << screenCentre.y();
 

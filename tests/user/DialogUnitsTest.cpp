@@ -6,6 +6,8 @@
 #include "tests/support/TestApplication.h"
 #include "tests/user/TestTemplates.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,20 @@ TEST(DialogUnits, BaseUnitsOfTheDialogFontAreThoseOfAnEightPointSansSerif)
     EXPECT_LE(units.y, 16);
     const BaseUnits bigger = platform::DialogBaseUnits(platform::DialogFont("MS Sans Serif", 10));
     EXPECT_GT(bigger.y, units.y);
+}
+
+// Texts laid out for the period's dialog font wrap and clip in a wider one, so the dialog font is
+// the one with the period's widths.
+TEST(DialogUnits, DialogFontHasThePeriodsAverageWidth)
+{
+    kvltest::TestApplication();
+    const QFont font = platform::DialogFont("MS Sans Serif", 8);
+    ASSERT_EQ(QFontInfo(font).family(), QStringLiteral("Liberation Sans"))
+        << "fonts-liberation is missing (scripts/install-deps installs it)";
+    const BaseUnits units = platform::DialogBaseUnits(font);
+    EXPECT_EQ(units.x, 6) << "the period font's average width at 8 points on 96 dpi";
+    // A line of the font fits the height of a one-line control (8 dialog units).
+    EXPECT_LE(QFontMetrics(font).lineSpacing(), platform::MulDiv(8, units.y, 8));
 }
 
 TEST(DialogUnits, ConversionRoundsEachMeasureLikeMulDiv)

@@ -2,6 +2,8 @@
 
 #include "platform/user/UserTypes.h"
 
+#include <utility>
+
 namespace kvltest
 {
 void RegisterTestTemplates()
@@ -101,6 +103,24 @@ void RegisterTestTemplates()
                            {
                                DialogItem{"EDIT", 1000, "", 7, 7, 80, 14, WS_BORDER | WS_TABSTOP},
                            }});
+        const std::pair<UINT, DWORD> waitDialogs[] = {{kVisibleDialog, WS_VISIBLE},
+                                                      {kHiddenTextDialog, 0}};
+        for (const auto& [id, visible] : waitDialogs)
+            platform::RegisterDialogTemplate(
+                DialogTemplate{id,
+                               0,
+                               0,
+                               195,
+                               56,
+                               popup | WS_SYSMENU | visible,
+                               0,
+                               "Wait",
+                               "MS Sans Serif",
+                               10,
+                               {
+                                   DialogItem{"STATIC", IDC_STATIC, "Fingerprinting taking place",
+                                              40, 20, 140, 12, SS_LEFT},
+                               }});
         return true;
     }();
     (void)once;

@@ -11,7 +11,9 @@ enum : UINT
     kNestedDialog = 9002, // a button that opens kSimpleDialog
     kSimpleDialog = 9003, // one OK button, close box
     kPageTemplate = 9004, // a property page
-    kNoDefaultDialog = 9005
+    kNoDefaultDialog = 9005,
+    kVisibleDialog = 9006,   // a line of text; visible from creation, caption, system menu
+    kHiddenTextDialog = 9007 // the same, shown by the program
 };
 // Registers the templates above (once).
 void RegisterTestTemplates();

@@ -1,0 +1,191 @@
+// Windows on the screen: painted when the program holds the thread right after showing them,
+// centred by their frame, and the focus reported on whichever control holds it.
+#include "platform/user/Afx.h"
+#include "platform/user/QtBridge.h"
+#include "tests/support/Scenario.h"
+#include "tests/support/TestApplication.h"
+#include "tests/user/TestTemplates.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using kvltest::DialogWindow;
+using kvltest::Key;
+using kvltest::Window;
+
+// Dark pixels that the screen shows for the window's text label (its letters).
+int DarkTextPixelsOnScreen(QWidget* window)
+{
+    QLabel* label = window->findChild<QLabel*>();
+    if (label == nullptr || window->screen() == nullptr)
+        return -1;
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+    const QRect area =
+        QRect(label->mapTo(window, QPoint(0, 0)), label->size()).intersected(shown.rect());
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += shown.pixelColor(x, y).lightness() < 80 ? 1 : 0;
+    return dark;
+}
+
+class CentredDlg : public CDialog
+{
+public:
+    explicit CentredDlg(UINT templateId) : CDialog(templateId) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        CenterWindow();
+        return TRUE;
+    }
+};
+
+struct ShowCase
+{
+    const char* name;
+    UINT templateId;
+    std::function<void(CDialog&)> showAndPaint; // after Create
+};
+
+// Whatever the program does next may hold the thread (the firmware writes behind the progress
+// window), so no event is processed between showing and sampling the screen.
+TEST(Screen, WindowIsPaintedOnTheScreenBeforeTheProgramHoldsTheThread)
+{
+    kvltest::TestApplication();
+    kvltest::RegisterTestTemplates();
+    const ShowCase cases[] = {
+        {"created visible", kvltest::kVisibleDialog, [](CDialog&) {}},
+        {"shown, then UpdateWindow", kvltest::kHiddenTextDialog,
+         [](CDialog& dialog)
+         {
+             dialog.ShowWindow(SW_SHOW);
+             dialog.UpdateWindow();
+         }},
+    };
+    for (const ShowCase& c : cases)
+    {
+        kvltest::Scenario scenario;
+        scenario.AllowModeless(c.templateId);
+        CentredDlg dialog(c.templateId);
+        ASSERT_TRUE(dialog.Create(c.templateId, nullptr)) << c.name;
+        c.showAndPaint(dialog);
+        QWidget* widget = platform::WidgetOf(dialog.m_hWnd);
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_TRUE(dialog.IsWindowVisible()) << c.name;
+        EXPECT_GT(DarkTextPixelsOnScreen(widget), 20) << c.name << ": the text is on the screen";
+
+        // Centred by the frame the window system gave it, not by its client area alone.
+        const QRect frame = widget->frameGeometry();
+        EXPECT_GT(frame.width(), widget->width()) << c.name << ": the window has a frame here";
+        const QPoint off = frame.center() - widget->screen()->availableGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 1) << c.name << ": off by " << off.x() << "," << off.y();
+
+        dialog.DestroyWindow();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(scenario.Finish()) << c.name;
+    }
+}
+
+struct FocusCase
+{
+    const char* name;
+    int control;
+};
+
+// The focus on a push button is a control of the window like any other: GetFocus gives the
+// button's object, Enter presses that button.
+TEST(Screen, FocusOnEveryKindOfControlIsReported)
+{
+    kvltest::RegisterTestTemplates();
+    const FocusCase cases[] = {
+        {"edit", 1000},
+        {"radio button", 1027},
+        {"check box", 1030},
+        {"default push button", IDOK},
+        {"push button", IDCANCEL},
+    };
+    for (const FocusCase& c : cases)
+    {
+        int focusId = 0;
+        int getFocusId = 0;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(kvltest::kFormDialog),
+                        [&](Window& w)
+                        {
+                            w.Object()->GetDlgItem(c.control)->SetFocus();
+                            focusId = w.FocusId();
+                            CWnd* focus = CWnd::GetFocus();
+                            getFocusId = focus != nullptr ? focus->GetDlgCtrlID() : -1;
+                            w.Press(Key::Escape);
+                        });
+        CDialog dialog(kvltest::kFormDialog);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.name;
+        EXPECT_TRUE(scenario.Finish()) << c.name << "\n" << scenario.Transcript();
+        EXPECT_EQ(focusId, c.control) << c.name << ": the driver's FocusId";
+        EXPECT_EQ(getFocusId, c.control) << c.name << ": GetFocus";
+    }
+}
+class OpensInnerDlg : public CDialog
+{
+public:
+    OpensInnerDlg() : CDialog(kvltest::kNestedDialog) {}
+
+protected:
+    afx_msg void OnOpen()
+    {
+        CDialog inner(kvltest::kSimpleDialog);
+        inner.DoModal();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(OpensInnerDlg, CDialog)
+ON_BN_CLICKED(1015, OnOpen)
+END_MESSAGE_MAP()
+
+// A modal window opened from a button of another has the focus as soon as it shows, before the
+// window system gets round to activating it: not the button of the window below.
+TEST(Screen, NestedModalWindowHasTheFocusAsItShows)
+{
+    kvltest::RegisterTestTemplates();
+    HWND outer = nullptr;
+    HWND inner = nullptr;
+    HWND focusParent = nullptr;
+    int focusId = 0;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(kvltest::kNestedDialog),
+                    [&](Window& w)
+                    {
+                        outer = w.Handle();
+                        w.Object()->GetDlgItem(1015)->SetFocus();
+                        w.Click(1015);
+                        w.Press(Key::Escape);
+                    });
+    scenario.Expect(DialogWindow(kvltest::kSimpleDialog),
+                    [&](Window& w)
+                    {
+                        inner = w.Handle();
+                        CWnd* focus = CWnd::GetFocus();
+                        focusId = focus != nullptr ? focus->GetDlgCtrlID() : -1;
+                        focusParent = focus != nullptr ? focus->GetParent()->m_hWnd : nullptr;
+                        w.Press(Key::Enter);
+                    });
+    OpensInnerDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+    EXPECT_EQ(focusId, IDOK);
+    EXPECT_EQ(focusParent, inner) << "outer window " << outer;
+}
+} // namespace
