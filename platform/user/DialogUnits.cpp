@@ -1,7 +1,9 @@
 #include "platform/user/DialogUnits.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -14,17 +16,18 @@ QFont DialogFont(const char* face, int pointSize)
     if (face == nullptr || strcasecmp(face, "MS Sans Serif") == 0 ||
         strcasecmp(face, "MS Shell Dlg") == 0 || strcasecmp(face, "Helv") == 0)
     {
-        // The system's own sans-serif is often a wide one (DejaVu Sans), in which the templates'
-        // texts, laid out for the period's dialog font, wrap and clip. Liberation Sans has the
-        // period's average width (6 pixels at 8 points on 96 dpi); where it is missing the
-        // style hint still gives a sans-serif.
+        // The templates' texts were laid out for the period's dialog font, and wrap and clip in
+        // a wider one such as DejaVu Sans, the usual system sans-serif. Liberation Sans set a
+        // sixteenth smaller than the named size runs text as wide as the period font did (at
+        // 8 points, the reminder's first paragraph fills the two lines made for it, where the
+        // full size needs three). Where Liberation Sans is missing, the hint still gives a
+        // sans-serif.
         font.setFamily(QStringLiteral("Liberation Sans"));
         font.setStyleHint(QFont::SansSerif);
+        font.setPointSizeF((pointSize > 0 ? pointSize : 8) * 15.0 / 16.0);
+        return font;
     }
-    else
-    {
-        font.setFamily(QString::fromLatin1(face));
-    }
+    font.setFamily(QString::fromLatin1(face));
     font.setPointSize(pointSize > 0 ? pointSize : 8);
     return font;
 }
@@ -35,7 +38,11 @@ BaseUnits DialogBaseUnits(const QFont& font)
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int width = metrics.horizontalAdvance(letters);
     // The original takes the extent of the 52 letters, divides by 26 and halves it with rounding.
-    return BaseUnits{(width / 26 + 1) / 2, metrics.height()};
+    // The height is the character cell: a line of text needs its whole ascent and descent, so each
+    // is rounded up (Liberation Sans at 8 points: 13 pixels, the period font's cell).
+    const QFontMetricsF exact(font);
+    return BaseUnits{(width / 26 + 1) / 2,
+                     static_cast<int>(std::ceil(exact.ascent()) + std::ceil(exact.descent()))};
 }
 
 int MulDiv(int number, int numerator, int denominator)

@@ -38,9 +38,18 @@ TEST(DialogUnits, DialogFontHasThePeriodsAverageWidth)
     ASSERT_EQ(QFontInfo(font).family(), QStringLiteral("Liberation Sans"))
         << "fonts-liberation is missing (scripts/install-deps installs it)";
     const BaseUnits units = platform::DialogBaseUnits(font);
-    EXPECT_EQ(units.x, 6) << "the period font's average width at 8 points on 96 dpi";
+    // The period font's base units at 96 dpi, so a template comes out at the period's size.
+    EXPECT_EQ(units.x, 6);
+    EXPECT_EQ(units.y, 13);
     // A line of the font fits the height of a one-line control (8 dialog units).
     EXPECT_LE(QFontMetrics(font).lineSpacing(), platform::MulDiv(8, units.y, 8));
+    // Running text as wide as the period font's: the reminder's first paragraph in the two
+    // lines of its 230 dialog units.
+    const QRect paragraph = QFontMetrics(font).boundingRect(
+        platform::DialogRectToPixels(units, 0, 0, 230, 16), Qt::TextWordWrap,
+        QStringLiteral("Although you have chosen not to brand your computer at this time, you are "
+                       "strongly advised to do so soon. Branding provides proof of ownership."));
+    EXPECT_LE(paragraph.height(), platform::MulDiv(16, units.y, 8));
 }
 
 TEST(DialogUnits, ConversionRoundsEachMeasureLikeMulDiv)
