@@ -98,7 +98,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
         if (focus)
             FocusFirstTabStop(hwnd);
         // A modeless window is on screen, painted, when Create returns: the program may hold the
-        // thread next (the progress window during the firmware writes).
+        // thread next (a window that stands while a long call runs).
         const std::uint64_t serial = hwnd->serial;
         UpdateWindow();
         if (!platform::IsLiveWindow(hwnd) || hwnd->serial != serial)

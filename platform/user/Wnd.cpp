@@ -299,9 +299,9 @@ bool Exposed(const QWidget* window)
 
 // A window just shown can be painted only once the window system has mapped it, which it reports
 // through the event loop. Until then a paint reaches nothing, and a program that holds the thread
-// right after showing a window (the firmware writes behind the progress window) would leave it
-// blank. So wait for the mapping, a second at most, handling no input and firing no timers
-// meanwhile, as the original's UpdateWindow dispatches nothing but the paint.
+// right after showing a window would leave it blank. So wait for the mapping, a second at most.
+// The original's UpdateWindow dispatches nothing but the paint; here no input is handled and no
+// timer fires meanwhile, but other queued events (posted messages among them) may run.
 void WaitUntilExposed(QWidget* window)
 {
     const QPointer<QWidget> guard(window);
