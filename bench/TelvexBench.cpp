@@ -309,10 +309,10 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((prefix + "WritePasswordMode").c_str(), WriteMode)
         ->Unit(benchmark::kMillisecond);
-    // The baselines do not depend on the transport; they run beside the device's requests.
-    if (std::string(transport) == "device")
+    // The baselines run in each process, beside its requests, so that each request is held
+    // against file work measured under the same load.
     {
-        const std::string base = std::string("Baseline/") + scene + "/";
+        const std::string base = std::string("Baseline/") + scene + "/" + transport + "/";
         benchmark::RegisterBenchmark((base + "LockOnly").c_str(), LockOnly)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((base + "ImageReadUnderLock").c_str(), ImageReadUnderLock)
