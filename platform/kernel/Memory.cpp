@@ -3,6 +3,10 @@
 // The device records carry 32-bit addresses, as they did on the 32-bit original. Every block is
 // therefore mapped with MAP_32BIT, and the table of live blocks lets a driver check that an
 // address it was handed lies inside one before it reads or writes there.
+//
+// Every firmware request allocates and frees a 32 KiB transfer buffer; mapping and unmapping it
+// each time was a fifth of a read request. Freed mappings are therefore kept, a few per size, and
+// handed out again zero-filled. A kept mapping is in no live block, so a driver cannot reach it.
 #include "platform/kernel/Kernel.h"
 
 #include <sys/mman.h>
@@ -35,6 +39,15 @@ std::map<std::uintptr_t, Block>& Table()
 
 std::atomic<int> g_failures{0};
 
+constexpr std::size_t kKeptPerSize = 4;
+
+// Freed mappings by their mapped size, waiting to be handed out again.
+std::multimap<std::size_t, void*>& Kept()
+{
+    static std::multimap<std::size_t, void*> kept;
+    return kept;
+}
+
 std::size_t PageRound(std::size_t bytes)
 {
     static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -52,10 +65,25 @@ HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes)
             return nullptr;
     }
     const std::size_t mapped = PageRound(bytes == 0 ? 1 : bytes);
-    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
-                   -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
+    void* p = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(TableLock());
+        auto it = Kept().find(mapped);
+        if (it != Kept().end())
+        {
+            p = it->second;
+            Kept().erase(it);
+        }
+    }
+    if (p != nullptr)
+        std::memset(p, 0, mapped); // GMEM_ZEROINIT, and nothing of the previous owner survives
+    else
+    {
+        p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
+                 -1, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+    }
     std::lock_guard<std::mutex> guard(TableLock());
     Table()[reinterpret_cast<std::uintptr_t>(p)] = Block{bytes, mapped};
     return p;
@@ -73,6 +101,11 @@ HGLOBAL GlobalFree(HGLOBAL mem)
             return mem;
         block = it->second;
         Table().erase(it);
+        if (Kept().count(block.mapped) < kKeptPerSize)
+        {
+            Kept().emplace(block.mapped, mem);
+            return nullptr;
+        }
     }
     munmap(mem, block.mapped);
     return nullptr;
