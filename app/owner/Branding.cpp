@@ -82,10 +82,9 @@ CBranding::~CBranding()
     }
     delete m_pMaskDC;
     delete m_pLogoDC;
-    if (m_pPicture != nullptr && m_pPictureDC != nullptr)
-        m_pPicture->ReleaseDC(m_pPictureDC);
-    else
-        delete m_pPictureDC;
+    // The picture control's window object went with the page's window, which the sheet destroys
+    // before the page object; the kept context is released without it.
+    delete m_pPictureDC;
     FreeRequestBlock(m_pBlock);
 }
 

@@ -37,6 +37,9 @@ public:
     void SetModified(BOOL changed = TRUE);
 
     CPropertySheet* Sheet() const { return m_pSheet; }
+    // A page destroyed before its sheet (a member of a derived sheet) leaves the sheet's list, so
+    // the sheet never reaches a page that is gone.
+    ~CPropertyPage() override;
 
 protected:
     BOOL RouteCommand(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;

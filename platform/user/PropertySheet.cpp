@@ -24,6 +24,12 @@ CPropertyPage::CPropertyPage(UINT templateId, UINT captionId)
     Construct(templateId, captionId);
 }
 
+CPropertyPage::~CPropertyPage()
+{
+    if (m_pSheet != nullptr)
+        std::erase(m_pSheet->m_pages, this);
+}
+
 void CPropertyPage::Construct(UINT templateId, UINT captionId)
 {
     m_nIDTemplate = templateId;

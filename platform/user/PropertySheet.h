@@ -54,6 +54,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    friend class CPropertyPage; // a page leaves the list when it is destroyed
     std::vector<CPropertyPage*> m_pages;
     int m_nModalResult = -1;
     bool m_endRequested = false;
