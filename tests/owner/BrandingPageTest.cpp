@@ -401,7 +401,7 @@ TEST_F(BrandingPageTest, CharacterThePowerOnScreenCannotShowIsRefused)
             // "Jo\xE3o, S\xE3o Paulo": code page 437 has no a with tilde; a is its near form.
             w.SetText(IDC_NAME, "");
             w.Type(IDC_NAME, "Jo\xC3\xA3o");
-            w.SetText(IDC_ADDRESS, "S\xC3\xA3o Paulo");
+            w.SetText(IDC_ADDRESS, "S\xE3o Paulo"); // SetText takes Windows-1252
             EXPECT_EQ(page.m_strName, "Jo\xE3o");
             EXPECT_EQ(page.m_strAddress, "S\xE3o Paulo");
             EXPECT_TRUE(page.UpdateData(TRUE));
