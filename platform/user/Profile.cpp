@@ -339,7 +339,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing,
     return text;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& contents, std::string& error)
+bool ReplaceFileAtomically(const std::string& path, const std::string& contents, std::string& error,
+                           Durability durability)
 {
     std::string target = path;
     struct stat info
@@ -371,7 +372,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
         error = Reason("cannot write in " + folder, errno);
         return false;
     }
-    bool written = fchmod(fd, mode) == 0 && WriteAll(fd, contents) && fsync(fd) == 0;
+    bool written = fchmod(fd, mode) == 0 && WriteAll(fd, contents) &&
+                   (durability == Durability::Volatile || fsync(fd) == 0);
     int why = errno;
     if (close(fd) != 0 && written)
     {
@@ -386,6 +388,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
         error = Reason("cannot write " + target, why);
         return false;
     }
+    if (durability == Durability::Volatile)
+        return true;
     // The rename is durable only once the folder itself reaches the disk.
     int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0)

@@ -52,6 +52,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing,
 // same folder is written and flushed, then renamed over the old one, and the folder is flushed.
 // A symbolic link at path is followed, so the file it names is replaced and the link kept.
 // Keeps the old file's permissions; a new file is readable by its owner only.
-bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
-                           std::string& error);
+// Durability::Volatile leaves out both flushes, for files that do not outlive the session (the
+// runtime folder): the replacement is still atomic, only not made to survive a power loss.
+enum class Durability
+{
+    Durable,
+    Volatile
+};
+bool ReplaceFileAtomically(const std::string& path, const std::string& contents, std::string& error,
+                           Durability durability = Durability::Durable);
 } // namespace platform
