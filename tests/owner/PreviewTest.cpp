@@ -5,9 +5,9 @@
 #include "tests/owner/OwnerTestSupport.h"
 #include "tests/support/TestApplication.h"
 
-#include "platform/user/QtBridge.h"
-#include "platform/user/ResourceLoad.h"
-#include "platform/user/WindowEvents.h"
+#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/WindowEvents.h"
 
 #include <gtest/gtest.h>
 

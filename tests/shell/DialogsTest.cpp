@@ -3,8 +3,8 @@
 #include "app/shell/ProgressDlg.h"
 #include "app/shell/ReminderDlg.h"
 #include "app/shell/WelcomeDlg.h"
-#include "platform/user/DialogUnits.h"
-#include "platform/user/QtBridge.h"
+#include "platform/user/dialogs/DialogUnits.h"
+#include "platform/user/dialogs/QtBridge.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 

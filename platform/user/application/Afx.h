@@ -1,0 +1,23 @@
+// The class library and the Win32 user interface, as the program includes them.
+#pragma once
+
+#include "platform/kernel/CString.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Text.h"
+#include "platform/user/dialogs/Button.h"
+#include "platform/user/dialogs/ComboBox.h"
+#include "platform/user/dialogs/DataExchange.h"
+#include "platform/user/dialogs/Dialog.h"
+#include "platform/user/dialogs/Edit.h"
+#include "platform/user/gdi/Gdi.h"
+#include "platform/user/dialogs/MessageBox.h"
+#include "platform/user/base/MessageMap.h"
+#include "platform/user/dialogs/PropertyPage.h"
+#include "platform/user/dialogs/PropertySheet.h"
+#include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/dialogs/Static.h"
+#include "platform/user/base/UserTypes.h"
+#include "platform/user/desktop/WaitCursor.h"
+#include "platform/user/application/WinApp.h"
+#include "platform/user/windows/PaintDC.h"
+#include "platform/user/windows/Wnd.h"
