@@ -29,10 +29,13 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool"})
             if (!e2e::Installed(tool))
                 GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+        // Installed for /usr as the package is, into a staging folder of the test's own: the
+        // autostart entry goes to <staging>/etc/xdg/autostart, where /etc/xdg is the desktop's.
         prefix = fs::path(std::getenv("HOME")) / "installed" / "usr";
         fs::remove_all(prefix.parent_path());
         const e2e::Result installed =
-            e2e::Run("", "cmake --install " KVL_BUILD_DIR " --prefix " + prefix.string() + " 2>&1");
+            e2e::Run("", "DESTDIR=" + prefix.parent_path().string() +
+                             " cmake --install " KVL_BUILD_DIR " --prefix /usr 2>&1");
         ASSERT_EQ(installed.status, 0) << installed.output;
         ASSERT_TRUE(fs::exists(AutostartEntry())) << "the installation's autostart entry";
         server = std::make_unique<e2e::XServer>();
@@ -40,7 +43,10 @@ protected:
         sheettest::FreshMachine();
     }
 
-    fs::path AutostartEntry() const { return prefix / "etc/xdg/autostart/Branding.desktop"; }
+    fs::path AutostartEntry() const
+    {
+        return prefix.parent_path() / "etc/xdg/autostart/Branding.desktop";
+    }
 
     // The installed kvlmachine on the test's machine; its exit status and output.
     e2e::Result Machine(const std::string& arguments) const
@@ -52,8 +58,9 @@ protected:
     // Run key.
     std::unique_ptr<shelltest::Process> Start(std::vector<std::string> extra = {}) const
     {
-        extra.insert(extra.end(), {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
-                                   "XDG_CONFIG_DIRS=" + (prefix / "etc/xdg").string()});
+        extra.insert(extra.end(),
+                     {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
+                      "XDG_CONFIG_DIRS=" + (prefix.parent_path() / "etc/xdg").string()});
         return std::make_unique<shelltest::Process>((prefix / "bin/branding").string(), extra);
     }
 
