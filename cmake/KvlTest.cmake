@@ -10,6 +10,13 @@ function(kvl_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  # The machine makes the folders of its default place only: a test that names its image has its
+  # folder made here.
+  foreach(setting IN LISTS T_ENV)
+    if(setting MATCHES "^KVL_MACHINE=(/.+)/[^/]+$")
+      file(MAKE_DIRECTORY ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${home}/run;XDG_CONFIG_DIRS=${home}/etc-xdg;KVL_MACHINE=none;QT_QPA_PLATFORM=offscreen;KVL_HELP_VIEWER=${PROJECT_SOURCE_DIR}/tests/support/help-viewer-double;KVL_HELP_RECORD=${home}/help-requests;${T_ENV}"

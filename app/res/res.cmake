@@ -4,8 +4,10 @@
 set(KVL_RES_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 find_package(Qt6 REQUIRED COMPONENTS Core)
-# Bitmaps at :/res/bitmap/<id>.bmp, icons at :/res/icon/<id>.ico.
-qt_add_resources(brandingres_images ${KVL_RES_DIR}/res.qrc)
+# Bitmaps at :/res/bitmap/<id>.bmp, icons at :/res/icon/<id>.ico. Stored as they are: a few
+# kilobytes each, read in place from the program's file, with no decompressor paged in for the
+# first window's bitmap.
+qt_add_resources(brandingres_images ${KVL_RES_DIR}/res.qrc OPTIONS --no-compress)
 
 add_library(brandingres OBJECT
   ${KVL_RES_DIR}/Resource.h

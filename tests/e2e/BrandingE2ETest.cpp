@@ -58,9 +58,9 @@ protected:
     // Run key.
     std::unique_ptr<shelltest::Process> Start(std::vector<std::string> extra = {}) const
     {
-        extra.insert(extra.end(), {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
-                                   "XDG_CONFIG_DIRS=" +
-                                       (prefix.parent_path() / "etc/xdg").string()});
+        extra.insert(extra.end(),
+                     {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
+                      "XDG_CONFIG_DIRS=" + (prefix.parent_path() / "etc/xdg").string()});
         return std::make_unique<shelltest::Process>((prefix / "bin/branding").string(), extra);
     }
 
@@ -238,15 +238,23 @@ TEST_F(InstalledProgram, HelpIsUsableBesideTheModalSheetAndOutlivesTheProgram)
         EXPECT_EQ(active, help) << "the help is in front of the sheet";
     }
 
+    // Keys to the help, through the window manager when there is one (it decides the focus).
+    auto helpKeys = [&](const std::string& keys)
+    {
+        e2e::Run(server->Display(), std::string("xdotool ") +
+                                        (manager ? "windowactivate" : "windowfocus") + " --sync " +
+                                        help + " 2>&1");
+        const e2e::Result pressed =
+            e2e::Run(server->Display(), "xdotool key --delay 60 " + keys + " 2>&1");
+        EXPECT_EQ(pressed.status, 0) << pressed.output;
+        std::this_thread::sleep_for(500ms);
+    };
     const std::string top = Picture(help);
-    Keys(help, "ctrl+End");
-    std::this_thread::sleep_for(300ms);
+    helpKeys("Next"); // Page Down
     EXPECT_NE(Picture(help), top) << "the help scrolls while the sheet is modal";
-    Keys(help, "ctrl+Home shift+Tab");
-    std::this_thread::sleep_for(300ms);
+    helpKeys("Home shift+Tab"); // the top, then back to the last link of the contents
     const std::string onLink = Picture(help);
-    Keys(help, "Return");
-    std::this_thread::sleep_for(300ms);
+    helpKeys("Return");
     EXPECT_NE(Picture(help), onLink) << "the help follows a link while the sheet is modal";
     EXPECT_TRUE(program->Running()) << "the sheet is still open";
 

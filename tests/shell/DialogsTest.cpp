@@ -5,6 +5,7 @@
 #include "app/shell/WelcomeDlg.h"
 #include "platform/user/dialogs/DialogUnits.h"
 #include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/gdi/ResourceLoad.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
@@ -309,4 +310,33 @@ INSTANTIATE_TEST_SUITE_P(Templates, TemplateSizes,
                                                         IDC_STATIC, 41, 23, 139, 12}),
                          [](const ::testing::TestParamInfo<TemplateCase>& info)
                          { return std::string(info.param.name); });
+// The program's bitmaps, read by the windows layer itself, are the pictures the toolkit reads from
+// the same files.
+TEST(Bitmaps, EveryBitmapLoadsAsTheToolkitReadsIt)
+{
+    kvltest::TestApplication();
+    for (const UINT id : {IDB_COLOUR_ITEM, IDB_LOGO_MASK, IDB_LOGO, IDB_BANNER})
+    {
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadBitmap(id)) << id;
+        const QImage expected = QImage(QString::fromStdString(platform::BitmapResourcePath(id)))
+                                    .convertToFormat(QImage::Format_RGB32);
+        BITMAP info{};
+        ASSERT_NE(bitmap.GetBitmap(&info), 0);
+        ASSERT_EQ(QSize(info.bmWidth, info.bmHeight), expected.size()) << id;
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        CBitmap* previous = dc.SelectObject(&bitmap);
+        int differing = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+            {
+                const QRgb pixel = expected.pixel(x, y);
+                if (dc.GetPixel(x, y) != RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)))
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0) << "bitmap " << id;
+        dc.SelectObject(previous);
+    }
+}
 } // namespace

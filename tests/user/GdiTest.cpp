@@ -1,15 +1,19 @@
 // Raster operations between memory device contexts, sampled at the pixels that matter.
 #include "platform/user/application/Afx.h"
 #include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/gdi/BitmapFile.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 #include "tests/user/TestTemplates.h"
 
+#include <QByteArray>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -47,6 +51,238 @@ TEST(Gdi, MaskThenImageGivesTheLogoOnTheBackground)
     EXPECT_EQ(target.GetPixel(3, 0), RGB(0, 0, 0));
     EXPECT_FALSE(target.BitBlt(0, 0, 1, 1, &image, 0, 0, 0x00550009)); // PATINVERT: not offered
     target.SelectObject(previous);
+}
+
+// Each pixel of a small source says where it came from; a copy that reaches past either edge of
+// either bitmap must land exactly the pixels inside both and leave the rest of the target alone.
+struct ClippedCopy
+{
+    const char* name;
+    int x, y, width, height, xSource, ySource;
+};
+
+class GdiClippedCopy : public ::testing::TestWithParam<ClippedCopy>
+{
+};
+
+constexpr int kSourceWidth = 7, kSourceHeight = 5, kTargetWidth = 6, kTargetHeight = 4;
+constexpr COLORREF kUntouched = RGB(1, 2, 3);
+
+COLORREF SourcePixel(int sx, int sy)
+{
+    return RGB(10 + sx * 30, 10 + sy * 40, 99);
+}
+
+// What the copy should leave at (tx, ty) of the target: the source pixel it maps to when both
+// lie inside their bitmaps and inside the copied rectangle, else what was there.
+COLORREF Expected(const ClippedCopy& c, int tx, int ty)
+{
+    const int col = tx - c.x, row = ty - c.y;
+    const int sx = c.xSource + col, sy = c.ySource + row;
+    if (col < 0 || col >= c.width || row < 0 || row >= c.height)
+        return kUntouched;
+    if (sx < 0 || sx >= kSourceWidth || sy < 0 || sy >= kSourceHeight)
+        return kUntouched;
+    return SourcePixel(sx, sy);
+}
+
+TEST_P(GdiClippedCopy, CopiesOnlyWhatLiesInsideBothBitmaps)
+{
+    kvltest::TestApplication();
+    const ClippedCopy& c = GetParam();
+    CDC target, source;
+    CBitmap targetBits, sourceBits;
+    ASSERT_TRUE(target.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(source.CreateCompatibleDC(&target));
+    ASSERT_TRUE(targetBits.CreateCompatibleBitmap(&target, kTargetWidth, kTargetHeight));
+    ASSERT_TRUE(sourceBits.CreateCompatibleBitmap(&target, kSourceWidth, kSourceHeight));
+    CBitmap* previousTarget = target.SelectObject(&targetBits);
+    CBitmap* previousSource = source.SelectObject(&sourceBits);
+    const RECT all{0, 0, kTargetWidth, kTargetHeight};
+    target.FillSolidRect(&all, kUntouched);
+    for (int sy = 0; sy < kSourceHeight; ++sy)
+        for (int sx = 0; sx < kSourceWidth; ++sx)
+        {
+            const RECT one{sx, sy, sx + 1, sy + 1};
+            source.FillSolidRect(&one, SourcePixel(sx, sy));
+        }
+
+    EXPECT_TRUE(target.BitBlt(c.x, c.y, c.width, c.height, &source, c.xSource, c.ySource, SRCCOPY));
+    for (int ty = 0; ty < kTargetHeight; ++ty)
+        for (int tx = 0; tx < kTargetWidth; ++tx)
+            EXPECT_EQ(target.GetPixel(tx, ty), Expected(c, tx, ty)) << "at " << tx << "," << ty;
+    // The source is only read.
+    EXPECT_EQ(source.GetPixel(kSourceWidth - 1, kSourceHeight - 1),
+              SourcePixel(kSourceWidth - 1, kSourceHeight - 1));
+    target.SelectObject(previousTarget);
+    source.SelectObject(previousSource);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, GdiClippedCopy,
+    ::testing::Values(ClippedCopy{"Inside", 1, 1, 3, 2, 2, 1},
+                      ClippedCopy{"WholeSourceOverSmallerTarget", 0, 0, 640, 480, 0, 0},
+                      ClippedCopy{"PastRightAndBottomOfTarget", 4, 2, 5, 5, 0, 0},
+                      ClippedCopy{"NegativeTargetOrigin", -2, -1, 5, 4, 0, 0},
+                      ClippedCopy{"NegativeSourceOrigin", 0, 0, 5, 4, -3, -2},
+                      ClippedCopy{"PastRightAndBottomOfSource", 0, 0, 6, 4, 4, 3},
+                      ClippedCopy{"BothOriginsNegative", -1, -2, 6, 6, -2, -1},
+                      ClippedCopy{"EntirelyLeftOfTarget", -10, 0, 5, 4, 0, 0},
+                      ClippedCopy{"EntirelyBelowSource", 0, 0, 5, 4, 0, 5},
+                      ClippedCopy{"Empty", 1, 1, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<ClippedCopy>& info) { return info.param.name; });
+
+// Within one bitmap, overlapping source and destination: every pixel gets the value the source
+// held before the copy, in whichever direction the rectangles overlap.
+TEST(Gdi, OverlappingCopyWithinOneBitmapReadsTheSourceAsItWas)
+{
+    kvltest::TestApplication();
+    struct Shift
+    {
+        int dx, dy;
+    };
+    for (const Shift shift : {Shift{1, 1}, Shift{-1, -1}, Shift{2, 0}, Shift{0, -1}})
+    {
+        CDC dc;
+        CBitmap bits;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        ASSERT_TRUE(bits.CreateCompatibleBitmap(&dc, kSourceWidth, kSourceHeight));
+        CBitmap* previous = dc.SelectObject(&bits);
+        for (int sy = 0; sy < kSourceHeight; ++sy)
+            for (int sx = 0; sx < kSourceWidth; ++sx)
+            {
+                const RECT one{sx, sy, sx + 1, sy + 1};
+                dc.FillSolidRect(&one, SourcePixel(sx, sy));
+            }
+        EXPECT_TRUE(dc.BitBlt(2 + shift.dx, 1 + shift.dy, 3, 3, &dc, 2, 1, SRCCOPY));
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                EXPECT_EQ(dc.GetPixel(2 + shift.dx + col, 1 + shift.dy + row),
+                          SourcePixel(2 + col, 1 + row))
+                    << "shift " << shift.dx << "," << shift.dy << " at " << col << "," << row;
+        dc.SelectObject(previous);
+    }
+}
+
+// A bitmap file as the period's tools wrote them: file header, 40-byte info header, palette,
+// rows padded to four bytes. Pixel (x, y) holds a value that differs across the row and down.
+struct BitmapFileCase
+{
+    const char* name;
+    int width, height, bits;
+    bool topDown;
+    int colours; // palette entries written (0: the full palette of the depth)
+};
+
+void Put16(QByteArray& out, std::uint16_t value)
+{
+    out.append(static_cast<char>(value & 0xFF)).append(static_cast<char>(value >> 8));
+}
+
+void Put32(QByteArray& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+QByteArray BitmapFile(const BitmapFileCase& c)
+{
+    const int paletteSize = c.bits <= 8 ? (c.colours != 0 ? c.colours : 1 << c.bits) : 0;
+    const int stride = ((c.width * c.bits + 31) / 32) * 4;
+    const std::uint32_t pixelsAt = 14 + 40 + paletteSize * 4;
+    QByteArray out("BM");
+    Put32(out, pixelsAt + stride * c.height);
+    Put32(out, 0);
+    Put32(out, pixelsAt);
+    Put32(out, 40);
+    Put32(out, static_cast<std::uint32_t>(c.width));
+    Put32(out, static_cast<std::uint32_t>(c.topDown ? -c.height : c.height));
+    Put16(out, 1);
+    Put16(out, static_cast<std::uint16_t>(c.bits));
+    Put32(out, 0); // BI_RGB
+    Put32(out, static_cast<std::uint32_t>(stride * c.height));
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, static_cast<std::uint32_t>(c.colours));
+    Put32(out, 0);
+    for (int i = 0; i < paletteSize; ++i)
+        Put32(out, static_cast<std::uint32_t>((i * 37 % 256) | (i * 91 % 256) << 8 |
+                                              (255 - i) % 256 << 16));
+    for (int stored = 0; stored < c.height; ++stored)
+    {
+        const int y = c.topDown ? stored : c.height - 1 - stored;
+        std::vector<unsigned char> row(static_cast<std::size_t>(stride), 0);
+        for (int x = 0; x < c.width; ++x)
+        {
+            const int value = x * 7 + y * 3;
+            const int index = paletteSize > 0 ? value % paletteSize : 0;
+            switch (c.bits)
+            {
+            case 1:
+                row[x / 8] |= static_cast<unsigned char>(index << (7 - x % 8));
+                break;
+            case 4:
+                row[x / 2] |= static_cast<unsigned char>(index << (x % 2 == 0 ? 4 : 0));
+                break;
+            case 8:
+                row[x] = static_cast<unsigned char>(index);
+                break;
+            default:
+                for (int byte = 0; byte < c.bits / 8; ++byte)
+                    row[x * (c.bits / 8) + byte] = static_cast<unsigned char>(value * (byte + 5));
+                break;
+            }
+        }
+        out.append(reinterpret_cast<const char*>(row.data()), stride);
+    }
+    return out;
+}
+
+class GdiBitmapFile : public ::testing::TestWithParam<BitmapFileCase>
+{
+};
+
+// The layer's reader gives, pixel for pixel, what the toolkit's own reader gives.
+TEST_P(GdiBitmapFile, DecodesAsTheToolkitReadsIt)
+{
+    kvltest::TestApplication();
+    const QByteArray file = BitmapFile(GetParam());
+    const QImage expected = QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull());
+    const QImage decoded = platform::DecodeBitmapFile(file);
+    ASSERT_EQ(decoded.size(), expected.size());
+    ASSERT_EQ(decoded.format(), QImage::Format_RGB32);
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            ASSERT_EQ(decoded.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, GdiBitmapFile,
+    ::testing::Values(BitmapFileCase{"EightBitsBottomUpOddWidth", 13, 5, 8, false, 0},
+                      BitmapFileCase{"EightBitsShortPalette", 6, 4, 8, false, 5},
+                      BitmapFileCase{"FourBitsOddWidth", 9, 3, 4, false, 0},
+                      BitmapFileCase{"OneBitAcrossBytes", 19, 4, 1, false, 0},
+                      BitmapFileCase{"TwentyFourBitsTopDown", 5, 3, 24, true, 0},
+                      BitmapFileCase{"ThirtyTwoBits", 4, 4, 32, false, 0}),
+    [](const ::testing::TestParamInfo<BitmapFileCase>& info) { return info.param.name; });
+
+TEST(Gdi, MalformedBitmapFilesDecodeToNothing)
+{
+    const QByteArray good = BitmapFile({"", 13, 5, 8, false, 0});
+    ASSERT_FALSE(platform::DecodeBitmapFile(good).isNull());
+    QByteArray compressed = good;
+    compressed[14 + 16] = 1; // BI_RLE8: left to the toolkit's reader
+    QByteArray notBitmap = good;
+    notBitmap[0] = 'X';
+    QByteArray noWidth = good;
+    noWidth[14 + 4] = 0;
+    QByteArray pixelsPastEnd = good;
+    pixelsPastEnd[10] = static_cast<char>(0xF0);
+    pixelsPastEnd[11] = static_cast<char>(0xFF);
+    for (const QByteArray& file : {good.left(good.size() - 1), good.left(20), compressed, notBitmap,
+                                   noWidth, pixelsPastEnd, QByteArray()})
+        EXPECT_TRUE(platform::DecodeBitmapFile(file).isNull()) << file.size() << " bytes";
 }
 
 TEST(Gdi, WindowRendersToPng)

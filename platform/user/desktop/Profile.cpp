@@ -311,11 +311,22 @@ std::string WithIniValue(const std::string& text, const std::string& section,
 std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing, std::string& error)
 {
     missing = false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK and the check after: a FIFO or a device in the file's place would otherwise hold
+    // the program before its first window, waiting for a writer.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
     {
         missing = errno == ENOENT;
         error = Reason(path, errno);
+        return std::nullopt;
+    }
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(fd);
+        error = path + ": not a plain file";
         return std::nullopt;
     }
     std::string text;

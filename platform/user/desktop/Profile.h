@@ -45,7 +45,8 @@ std::optional<std::string> IniValue(const std::string& text, const std::string& 
 std::string WithIniValue(const std::string& text, const std::string& section,
                          const std::string& entry, const std::string& value, bool ignoreCase);
 
-// Reads a whole file. nullopt when it cannot be read; `missing` tells whether it does not exist.
+// Reads a whole file. nullopt when it cannot be read or is not a plain file (a FIFO or device is
+// refused without waiting on it); `missing` tells whether it does not exist.
 std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing,
                                          std::string& error);
 // Replaces the file at path with contents: the folders are made (0700), a temporary file in the

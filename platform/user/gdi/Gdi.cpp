@@ -1,7 +1,9 @@
 #include "platform/user/gdi/GdiInternal.h"
 
+#include "platform/user/gdi/BitmapFile.h"
 #include "platform/user/gdi/ResourceLoad.h"
 
+#include <QFile>
 #include <QPalette>
 
 #include <algorithm>
@@ -62,12 +64,18 @@ BOOL CGdiObject::DeleteObject()
 
 BOOL CBitmap::LoadBitmap(UINT id)
 {
-    QImage image(QString::fromStdString(platform::BitmapResourcePath(id)));
+    const QString path = QString::fromStdString(platform::BitmapResourcePath(id));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FALSE;
+    QImage image = platform::DecodeBitmapFile(file.readAll());
+    // A form the layer does not read itself (a compressed bitmap): the toolkit's reader.
+    if (image.isNull())
+        image = QImage(path).convertToFormat(QImage::Format_RGB32);
     if (image.isNull())
         return FALSE;
     DeleteObject();
-    m_hObject = new HGDIOBJ__{
-        HGDIOBJ__::Kind::Bitmap, image.convertToFormat(QImage::Format_RGB32), {}, false};
+    m_hObject = new HGDIOBJ__{HGDIOBJ__::Kind::Bitmap, image, {}, false};
     return TRUE;
 }
 
@@ -178,33 +186,48 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, 
         return FALSE;
     if (rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT)
         return FALSE;
-    // Clip to both images, as the original clips to the destination and reads nothing outside
-    // the source.
-    for (int row = 0; row < height; ++row)
+    // Clip once to both images, as the original clips to the destination and reads nothing
+    // outside the source; then whole rows.
+    const int firstCol = std::max({0, -x, -xSource});
+    const int endCol = std::min({width, target->width() - x, from->width() - xSource});
+    const int firstRow = std::max({0, -y, -ySource});
+    const int endRow = std::min({height, target->height() - y, from->height() - ySource});
+    if (firstCol >= endCol || firstRow >= endRow)
     {
-        const int ty = y + row, sy = ySource + row;
-        if (ty < 0 || ty >= target->height() || sy < 0 || sy >= from->height())
-            continue;
-        auto* out = reinterpret_cast<QRgb*>(target->scanLine(ty));
-        const auto* in = reinterpret_cast<const QRgb*>(from->constScanLine(sy));
-        for (int col = 0; col < width; ++col)
+        Touched(this);
+        return TRUE;
+    }
+    const int count = endCol - firstCol;
+    // Within one image the rows and columns that overlap are read before they are written, as
+    // the original does.
+    const bool sameImage = target == from;
+    std::vector<QRgb> row(sameImage ? static_cast<std::size_t>(count) : 0);
+    const bool upward = sameImage && y > ySource;
+    for (int i = 0; i < endRow - firstRow; ++i)
+    {
+        const int r = upward ? endRow - 1 - i : firstRow + i;
+        QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(y + r)) + x + firstCol;
+        const QRgb* in =
+            reinterpret_cast<const QRgb*>(from->constScanLine(ySource + r)) + xSource + firstCol;
+        if (sameImage)
         {
-            const int tx = x + col, sx = xSource + col;
-            if (tx < 0 || tx >= target->width() || sx < 0 || sx >= from->width())
-                continue;
-            const QRgb s = in[sx] | 0xff000000u;
-            switch (rop)
-            {
-            case SRCCOPY:
-                out[tx] = s;
-                break;
-            case SRCAND:
-                out[tx] = (out[tx] & s) | 0xff000000u;
-                break;
-            default:
-                out[tx] = (out[tx] | s) | 0xff000000u;
-                break;
-            }
+            std::copy(in, in + count, row.data());
+            in = row.data();
+        }
+        switch (rop)
+        {
+        case SRCCOPY:
+            for (int col = 0; col < count; ++col)
+                out[col] = in[col] | 0xff000000u;
+            break;
+        case SRCAND:
+            for (int col = 0; col < count; ++col)
+                out[col] = (out[col] & in[col]) | 0xff000000u;
+            break;
+        default:
+            for (int col = 0; col < count; ++col)
+                out[col] = out[col] | in[col] | 0xff000000u;
+            break;
         }
     }
     Touched(this);
