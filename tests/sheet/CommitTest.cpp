@@ -171,8 +171,8 @@ TEST_F(Commit, FirstBrandingWithOnlyTheTelephoneNumber)
     // The empty lines are stored as a single space each.
     EXPECT_EQ(machine.record, (StoredDetails{2, " ", " ", "555-0199"}));
     ASSERT_EQ(fallback.size(), 12u);
-    shelltest::Machine("boot --password Tel99");
-    shelltest::Machine("boot --password " + fallback);
+    shelltest::Boot("Tel99");
+    shelltest::Boot(fallback);
 }
 
 // Cancel in the new password dialog: nothing written, the Run entry kept, and the next OK shows
