@@ -90,8 +90,9 @@ protected:
     // be echoed, as on any terminal).
     e2e::Result Boot(const std::string& password = "") const
     {
-        return e2e::Run("", "(sleep 2; printf '%s\\n' '" + password + "') | script -qec '" +
-                                (prefix / "bin/kvlmachine").string() + " boot' /dev/null");
+        return e2e::Run("", "sh -c \"sleep 2; printf '%s\\\\n' '" + password +
+                                "'\" | script -qec '" + (prefix / "bin/kvlmachine").string() +
+                                " boot' /dev/null");
     }
 
     fs::path prefix;
