@@ -47,6 +47,78 @@ bool OemFromCodePoint(char32_t cp, unsigned char& out)
     return false;
 }
 
+// The near form of a Windows-1252 character that code page 437 lacks, as the system's own
+// conversion gives it: a letter without its accent or mark (a with tilde -> a, A with grave ->
+// A, O with stroke -> O), typographic quotes and dashes as their plain forms. A character with none
+// (the euro sign, per mille, dagger, trade mark...) is not listed and becomes '?'.
+struct NearForm
+{
+    char32_t cp;
+    char form;
+};
+constexpr NearForm kNearForms[] = {
+    // Letters with a mark that the OEM page lacks.
+    {0x00C0, 'A'},
+    {0x00C1, 'A'},
+    {0x00C2, 'A'},
+    {0x00C3, 'A'},
+    {0x00C8, 'E'},
+    {0x00CA, 'E'},
+    {0x00CB, 'E'},
+    {0x00CC, 'I'},
+    {0x00CD, 'I'},
+    {0x00CE, 'I'},
+    {0x00CF, 'I'},
+    {0x00D0, 'D'},
+    {0x00D2, 'O'},
+    {0x00D3, 'O'},
+    {0x00D4, 'O'},
+    {0x00D5, 'O'},
+    {0x00D8, 'O'},
+    {0x00D9, 'U'},
+    {0x00DA, 'U'},
+    {0x00DB, 'U'},
+    {0x00DD, 'Y'},
+    {0x00E3, 'a'},
+    {0x00F0, 'd'},
+    {0x00F5, 'o'},
+    {0x00F8, 'o'},
+    {0x00FD, 'y'},
+    {0x0160, 'S'},
+    {0x0161, 's'},
+    {0x017D, 'Z'},
+    {0x017E, 'z'},
+    {0x0178, 'Y'},
+    // Punctuation and marks with a plain form.
+    {0x00A6, '|'},
+    {0x00AD, '-'},
+    {0x00B4, '\''},
+    {0x00B8, ','},
+    {0x00D7, 'x'},
+    {0x02C6, '^'},
+    {0x02DC, '~'},
+    {0x201A, ','},
+    {0x201E, '"'},
+    {0x2018, '\''},
+    {0x2019, '\''},
+    {0x201C, '"'},
+    {0x201D, '"'},
+    {0x2013, '-'},
+    {0x2014, '-'},
+    {0x2039, '<'},
+    {0x203A, '>'}};
+
+bool NearOemForm(char32_t cp, unsigned char& out)
+{
+    for (const NearForm& near : kNearForms)
+        if (near.cp == cp)
+        {
+            out = static_cast<unsigned char>(near.form);
+            return true;
+        }
+    return false;
+}
+
 // Best fit for OEM line-drawing and block characters that ANSI lacks, as the system's own
 // conversion does: lines become '-' and '|', corners and crossings '+'.
 unsigned char AnsiBestFit(char32_t cp)
@@ -197,8 +269,8 @@ BOOL CharToOemA(LPCSTR source, LPSTR destination)
         unsigned char c = static_cast<unsigned char>(source[i]);
         unsigned char oem = '?';
         char32_t cp = platform::AnsiCodePoint(c);
-        if (cp != 0)
-            OemFromCodePoint(cp, oem);
+        if (cp != 0 && !OemFromCodePoint(cp, oem))
+            NearOemForm(cp, oem);
         destination[i] = static_cast<char>(c == 0 ? 0 : oem);
     }
     return TRUE;
