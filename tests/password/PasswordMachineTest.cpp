@@ -40,10 +40,13 @@ std::string Image()
     return std::getenv("KVL_MACHINE");
 }
 
-// Runs kvlmachine with `args`; its standard output, and its exit status in `status`.
-std::string Tool(const std::string& args, int* status = nullptr)
+// Runs kvlmachine with `args` and `input` as one line of its standard input; its standard
+// output, and its exit status in `status`.
+std::string Tool(const std::string& args, int* status = nullptr, const std::string& input = "")
 {
-    const std::string command = std::string(KVL_MACHINE_TOOL) + " " + args + " 2>/dev/null";
+    std::string command = std::string(KVL_MACHINE_TOOL) + " " + args + " 2>/dev/null";
+    if (!input.empty())
+        command = "printf '%s\\n' '" + input + "' | " + command;
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -85,7 +88,7 @@ std::vector<std::string> Journal()
 int Boot(const std::string& password)
 {
     int status = -1;
-    Tool("boot --password '" + password + "'", &status);
+    Tool("boot", &status, password);
     return status;
 }
 constexpr int kBootPassed = 0;

@@ -51,9 +51,11 @@ std::optional<int> FirstBoot()
     return value;
 }
 
-std::string Machine(const std::string& arguments)
+namespace
 {
-    const std::string command = std::string(KVL_MACHINE_TOOL) + " " + arguments + " 2>&1";
+// Runs `command`; fails the test when it fails. Returns its output.
+std::string Run(const std::string& command, const std::string& what)
+{
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -66,8 +68,20 @@ std::string Machine(const std::string& arguments)
     while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
         output.append(chunk, n);
     if (pclose(pipe) != 0)
-        ADD_FAILURE() << "kvlmachine " << arguments << ": " << output;
+        ADD_FAILURE() << "kvlmachine " << what << ": " << output;
     return output;
+}
+} // namespace
+
+std::string Machine(const std::string& arguments)
+{
+    return Run(std::string(KVL_MACHINE_TOOL) + " " + arguments + " 2>&1", arguments);
+}
+
+void Boot(const std::string& password)
+{
+    Run("printf '%s\\n' '" + password + "' | " + KVL_MACHINE_TOOL + " boot 2>&1",
+        "boot with '" + password + "'");
 }
 
 int StatusQueries()

@@ -22,6 +22,9 @@ std::optional<int> FirstBoot();
 
 // Runs kvlmachine with these arguments; fails the test when it fails. Returns its output.
 std::string Machine(const std::string& arguments);
+// Starts the machine with `kvlmachine boot`, `password` typed at its prompt (one line of its
+// standard input); fails the test when the machine does not start.
+void Boot(const std::string& password);
 // How many ReadBrandingStatus requests the machine's journal holds.
 int StatusQueries();
 
