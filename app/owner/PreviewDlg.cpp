@@ -140,39 +140,52 @@ void CPreviewDlg::OnPaint()
     memory.FillSolidRect(&screen, RGB(0, 0, 0));
     memory.SetBkColor(RGB(0, 0, 0));
 
+    // Each line is drawn and kept, so a screen reader can read the screen top to bottom.
+    CString shown;
+    const auto draw = [&memory, &shown, left](int y, const CString& text)
+    {
+        memory.TextOut(left, y, text);
+        if (text.IsEmpty())
+            return;
+        if (!shown.IsEmpty())
+            shown += "\r\n";
+        shown += text;
+    };
+
     memory.SetTextColor(RGB(255, 255, 255));
-    memory.TextOut(left, top + 0, banner1);
-    memory.TextOut(left, top + 10, banner2);
-    memory.TextOut(left, top + 30, banner3);
-    memory.TextOut(left, top + 40, banner4);
+    draw(top + 0, banner1);
+    draw(top + 10, banner2);
+    draw(top + 30, banner3);
+    draw(top + 40, banner4);
 
     const COLORREF previousColour =
         memory.SetTextColor(RGB(m_wRed & 0xFF, m_wGreen & 0xFF, m_wBlue & 0xFF));
-    memory.TextOut(left, top + kOwnerTop, m_strSeparator);
+    draw(top + kOwnerTop, m_strSeparator);
     int offset = 0;
     for (const CString* field : {&m_strName, &m_strAddress, &m_strTelephone})
     {
         if (!field->IsEmpty())
             offset += kPitch;
-        memory.TextOut(left, top + kOwnerTop + offset, *field);
+        draw(top + kOwnerTop + offset, *field);
     }
     const int last = kOwnerTop + offset;
-    memory.TextOut(left, top + last + 10, m_strSeparator);
+    draw(top + last + 10, m_strSeparator);
     memory.SetTextColor(previousColour);
 
     if (!second)
     {
-        memory.TextOut(left, top + last + 30, setup1);
-        memory.TextOut(left, top + last + 40, setup2);
-        memory.TextOut(left, top + last + 60, memory1);
-        memory.TextOut(left, top + last + 70, memory2);
+        draw(top + last + 30, setup1);
+        draw(top + last + 40, setup2);
+        draw(top + last + 60, memory1);
+        draw(top + last + 70, memory2);
         if (m_bStartupPassword)
-            memory.TextOut(left, top + last + 90, password);
+            draw(top + last + 90, password);
     }
     else if (m_bStartupPassword)
-        memory.TextOut(left, top + last + 30, password);
+        draw(top + last + 30, password);
 
     dc.BitBlt(0, 0, kCopyWidth, kCopyHeight, &memory, 0, 0, SRCCOPY);
+    SetWindowAccessibleText(m_hWnd, shown);
 
     if (previousBitmap != nullptr)
         memory.SelectObject(previousBitmap);
