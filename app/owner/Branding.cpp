@@ -27,8 +27,16 @@ namespace
 // the entry's swatch colour.
 const BYTE kAttributes[COLOUR_LIST_ENTRIES] = {15, 1, 2, 3, 4, 5, 6, 7};
 
+CString LoadText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
 // The first character of `text` that the power-on screen's character set (code page 437) has no
-// form for, or 0 when every character has one.
+// form for, not even a near one (the letter without its mark), or 0 when every character has
+// one. A near form is taken: the conversion writes it.
 char FirstUnstorable(const CString& text)
 {
     for (int i = 0; i < text.GetLength(); ++i)
@@ -47,18 +55,10 @@ char FirstUnstorable(const CString& text)
 CString UnstorableMessage(char ch)
 {
     CString message;
-    message.Format("The character \"%c\" cannot be shown on the power-on screen. Please use "
-                   "another character.",
-                   ch);
+    message.Format(LoadText(IDS_CHARACTER_NOT_SHOWN), ch);
     return message;
 }
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 } // namespace
 
 CBranding::CBranding() : CPropertyPage(IDD_BRANDING)
@@ -121,7 +121,7 @@ void CBranding::DoDataExchange(CDataExchange* pDX)
         DDX_Text(pDX, field.id, *field.value);
         DDV_MaxChars(pDX, *field.value, OWNER_FIELD_MAX);
         // The firmware keeps the lines in the text screen's character set: a character without
-        // a form there would reach the screen as '?', so it is refused here.
+        // even a near form there would reach the screen as '?', so it is refused here.
         if (pDX->m_bSaveAndValidate && !pDX->Failed())
             if (const char ch = FirstUnstorable(*field.value))
             {

@@ -1,6 +1,7 @@
 #include "app/password/NewPasswordDlg.h"
 
 #include "app/firmware/Requests.h"
+#include "app/password/PasswordPromptDlg.h"
 #include "app/password/Secrets.h"
 #include "app/password/UsKeyboardLayout.h"
 #include "app/res/Resource.h"
@@ -123,7 +124,17 @@ void CNewPasswordDlg::OnOK()
 
     BeginWaitCursor();
     PadPassword(m_strOldPassword);
-    if (!ChangePassword(m_hWnd, m_pBlock, m_strOldPassword, m_strConfirmPassword))
+    BOOL changed = ChangePassword(m_hWnd, m_pBlock, m_strOldPassword, m_strConfirmPassword);
+    if (!changed && m_bAskCurrentWhenRefused && IsEmptyPassword(m_strOldPassword))
+    {
+        EndWaitCursor();
+        // Cancelled: nothing more was sent; the dialog stays open with the owner's text.
+        if (!AskCurrentPassword())
+            return;
+        BeginWaitCursor();
+        changed = ChangePassword(m_hWnd, m_pBlock, m_strOldPassword, m_strConfirmPassword);
+    }
+    if (!changed)
     {
         AfxMessageBox(IDS_PASSWORD_NOT_UPDATED, MB_OK);
         EndWaitCursor();
@@ -141,6 +152,35 @@ void CNewPasswordDlg::OnOK()
     EndWaitCursor();
     RestoreKeyboardLayout(m_hUsLayout);
     CDialog::OnOK();
+}
+
+BOOL CNewPasswordDlg::IsEmptyPassword(const CString& padded)
+{
+    for (int i = 0; i < padded.GetLength(); ++i)
+        if (padded.GetAt(i) != ' ')
+            return FALSE;
+    return TRUE;
+}
+
+BOOL CNewPasswordDlg::AskCurrentPassword()
+{
+    // The prompt loads, activates and unloads the US English layout itself: this dialog gives
+    // its own back first, so the thread's list of layouts stays as the owner had it, and loads
+    // it again afterwards (unless its timer has not loaded it yet).
+    const bool hadLayout = m_hUsLayout != nullptr;
+    RestoreKeyboardLayout(m_hUsLayout);
+    CPasswordPromptDlg prompt(nullptr);
+    const BOOL confirmed = prompt.DoModal() == IDOK;
+    if (hadLayout)
+        m_hUsLayout = LoadUsKeyboardLayout();
+    if (!confirmed)
+        return FALSE;
+    // The firmware has just accepted this password as its current one.
+    WipeString(m_strOldPassword);
+    m_strOldPassword = prompt.m_strPassword;
+    WipeString(prompt.m_strPassword);
+    PadPassword(m_strOldPassword);
+    return TRUE;
 }
 
 void CNewPasswordDlg::OnCancel()

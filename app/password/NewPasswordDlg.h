@@ -25,6 +25,11 @@ public:
     CString m_strOldPassword;
     SMIDEV_BLOCK* m_pBlock = nullptr;
     HKL m_hUsLayout = nullptr;
+    // Set by the first branding's caller: when the firmware refuses the empty current password
+    // (a first branding interrupted after its password was set), the owner is asked for the
+    // password with the password prompt, and the change is sent again with it. Off, the refusal
+    // is told as any other.
+    BOOL m_bAskCurrentWhenRefused = FALSE;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -39,6 +44,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    static BOOL IsEmptyPassword(const CString& padded);
+    // The password prompt: on its OK the password it confirmed becomes the old password.
+    // FALSE when the owner cancelled it.
+    BOOL AskCurrentPassword();
     // The windows layer reports EN_CHANGE also while a data exchange fills the fields; a save
     // from the controls at that moment would read the radio group before it is filled.
     bool m_bFillingControls = false;

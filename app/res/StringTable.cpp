@@ -55,6 +55,9 @@ const StringEntry kStrings[] = {
     {IDS_NO_FALLBACK, "Error - Could not read fallback password.\r\n"
                       "The fallback password will not be available for this system."},
     {IDS_PASSWORD_NOT_UPDATED, "Error, could not update password"},
+    {IDS_DETAILS_NOT_WRITTEN, "Error, could not write the branding information"},
+    {IDS_CHARACTER_NOT_SHOWN, "The character \"%c\" cannot be shown on the power-on screen. "
+                              "Please use another character."},
 
     // The power-on screen of the 1997 machines (types 10 to 12), whose firmware comes from a
     // second BIOS vendor.

@@ -45,6 +45,9 @@ CMySheet::CMySheet(LPCSTR caption, CWnd* parent, UINT selectPage)
     m_pageOwnerDetails.m_psp.pszTitle = static_cast<const char*>(tabCaption);
     m_pageOwnerDetails.m_psp.dwFlags |= PSP_USETITLE;
     m_pBlock = AllocRequestBlock();
+    // An interrupted first branding left a password in the firmware: the dialog then asks the
+    // owner for it instead of refusing every later attempt.
+    m_dlgNewPassword.m_bAskCurrentWhenRefused = TRUE;
 }
 
 CMySheet::~CMySheet()
@@ -55,8 +58,12 @@ CMySheet::~CMySheet()
         delete m_pProgressDlg;
         m_pProgressDlg = nullptr;
     }
-    // The block last carried a password (the one a re-branding was written with).
+    // The block last carried a password (the one a re-branding was written with); the dialog
+    // holds the one this run set.
     WipeAndFreeRequestBlock(m_pBlock);
+    WipeString(m_dlgNewPassword.m_strOldPassword);
+    WipeString(m_dlgNewPassword.m_strNewPassword);
+    WipeString(m_dlgNewPassword.m_strConfirmPassword);
 }
 
 BOOL CMySheet::AllFieldsEmpty() const
@@ -85,20 +92,31 @@ void CMySheet::CommitFirstBranding()
         return;
     }
 
-    // Cancelled: nothing has been written; the next OK shows the same dialog again.
-    if (m_dlgNewPassword.DoModal() != IDOK)
-        return;
-
+    // After a failed write the password is set and the fall-back password was noted in this
+    // run: OK tries the writes again. (The fall-back password cannot be read again once the
+    // details are written.)
+    if (!m_bReadyToWrite)
     {
+        // Cancelled: nothing has been written; the next OK shows the same dialog again.
+        if (m_dlgNewPassword.DoModal() != IDOK)
+            return;
+        // The firmware now holds this password. Should the branding stop before the details
+        // are written, the next OK sends it as the current one; the empty one would be refused.
+        m_dlgNewPassword.m_strOldPassword = m_dlgNewPassword.m_strConfirmPassword;
+
         // Reads the fall-back password while it is made, and reports a failed read itself.
         CFallbackPasswordDlg fallback(nullptr);
         // Not confirmed: the password just set stays set, nothing else is written.
         if (fallback.DoModal() != IDOK)
             return;
+        m_bReadyToWrite = TRUE;
     }
 
-    // Before the first branding the firmware takes the details with the empty password.
-    WriteDetails(CString(), TRUE);
+    // Before the first branding the firmware takes the details with the empty password. A
+    // failed write keeps the sheet open and the program in the log-on start: the owner can try
+    // again, or leave it for the next log-on.
+    if (!WriteDetails(CString(), TRUE))
+        return;
     RemoveRunEntry();
     SendMessage(WM_CLOSE);
 }
@@ -120,9 +138,11 @@ void CMySheet::CommitRebranding()
     {
         CString password = prompt.m_strPassword;
         WipeString(prompt.m_strPassword);
-        WriteDetails(password, FALSE);
+        const BOOL written = WriteDetails(password, FALSE);
         WipeString(password);
-        SendMessage(WM_CLOSE);
+        // Not written: the stored details stay, and the sheet stays open with the owner's.
+        if (written)
+            SendMessage(WM_CLOSE);
         return;
     }
     // Declined: the fields show the stored details again, unless the owner used Change
@@ -131,7 +151,7 @@ void CMySheet::CommitRebranding()
         m_pageOwnerDetails.RestoreDetails();
 }
 
-void CMySheet::WriteDetails(const CString& password, BOOL writeStatus)
+BOOL CMySheet::WriteDetails(const CString& password, BOOL writeStatus)
 {
     // Shown and painted before the writes, which hold the thread: nothing would paint it later.
     m_pProgressDlg = new CProgressDlg(this);
@@ -141,15 +161,20 @@ void CMySheet::WriteDetails(const CString& password, BOOL writeStatus)
     const CString record =
         BuildOwnerRecord(m_pageOwnerDetails.m_nColour, m_pageOwnerDetails.m_strName,
                          m_pageOwnerDetails.m_strAddress, m_pageOwnerDetails.m_strTelephone);
-    WriteBrandingText(m_hWnd, m_pBlock, password, record);
-    // At the first branding the status follows whatever became of the details.
-    if (writeStatus)
-        WriteBrandingStatus(m_hWnd, m_pBlock);
+    BOOL written = WriteBrandingText(m_hWnd, m_pBlock, password, record);
+    // The machine is marked branded only once it holds the owner's details.
+    if (written && writeStatus)
+        written = WriteBrandingStatus(m_hWnd, m_pBlock);
     EndWaitCursor();
 
     m_pProgressDlg->DestroyWindow();
     delete m_pProgressDlg;
     m_pProgressDlg = nullptr;
+
+    if (!written)
+        MessageBox(LoadText(IDS_DETAILS_NOT_WRITTEN), LoadText(IDS_SHEET_TITLE),
+                   MB_OK | MB_ICONEXCLAMATION);
+    return written;
 }
 
 void CMySheet::RemoveRunEntry()

@@ -29,13 +29,17 @@ public:
     // The Owner Details page, template 129, tab caption string 1.
     CBranding m_pageOwnerDetails;
     // The new password dialog of the first branding. One object for the sheet's life, so every
-    // OK shows the same dialog; its old password is never assigned, so it always sends the
-    // empty (all-space) password of a machine that was never branded.
+    // OK shows the same dialog. Its old password starts empty (the all-space password of a
+    // machine that was never branded); once it has set a password, that one is its old password
+    // for the rest of the run, and a refused empty password makes it ask the owner for theirs.
     CNewPasswordDlg m_dlgNewPassword;
     // The sheet's own request block, for the details and status writes.
     SMIDEV_BLOCK* m_pBlock = nullptr;
     // The "Please Wait" window while a commit writes to the firmware.
     CProgressDlg* m_pProgressDlg = nullptr;
+    // First branding: the password was set and the fall-back password noted in this run, and a
+    // write then failed. The next OK goes straight to the writes.
+    BOOL m_bReadyToWrite = FALSE;
 
     // Deletes the Run value "Branding". Nothing is reported: a value that stays only means that
     // the program starts again at the next log-on.
@@ -52,7 +56,8 @@ private:
     void CommitFirstBranding();
     void CommitRebranding();
     BOOL AllFieldsEmpty() const;
-    // The progress window, the wait cursor and the writes. The outcome of the writes is not
-    // looked at: the sequence goes on as if they had succeeded.
-    void WriteDetails(const CString& password, BOOL writeStatus);
+    // The progress window, the wait cursor and the writes: the details, then (first branding)
+    // the branded status, which is not written when the details were not. A failed write is
+    // told in a message box on the sheet; FALSE then.
+    BOOL WriteDetails(const CString& password, BOOL writeStatus);
 };

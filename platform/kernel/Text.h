@@ -7,7 +7,9 @@
 #include <string>
 
 // CharToOemA / OemToCharA: convert a NUL-terminated text; source and destination may be the same
-// buffer. A character without a counterpart becomes '?' (CharToOemA) or its nearest ANSI form.
+// buffer. CharToOemA gives a character that code page 437 lacks its near form (the letter
+// without its accent or mark, a plain quote or dash), and '?' only when it has none; OemToCharA
+// gives line drawing its nearest ANSI form.
 BOOL CharToOemA(LPCSTR source, LPSTR destination);
 BOOL OemToCharA(LPCSTR source, LPSTR destination);
 

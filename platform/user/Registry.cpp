@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -19,7 +21,7 @@ const char* const kDesktopGroup = "Desktop Entry";
 
 struct OpenKey
 {
-    std::string folder;
+    std::vector<std::string> folders; // the autostart folders in the desktop's order
     REGSAM access;
 };
 
@@ -61,6 +63,16 @@ bool StartsWithDesktopGroup(const std::string& text)
     return false;
 }
 
+// The user's own entry holds Hidden=true: the desktop then starts no entry of that name.
+bool UserEntryHidden(const std::string& entry)
+{
+    bool missing = false;
+    std::string why;
+    auto text = platform::ReadWholeFile(entry, missing, why);
+    return text && StartsWithDesktopGroup(*text) &&
+           platform::IniValue(*text, kDesktopGroup, "Hidden", false) == "true";
+}
+
 // Hides the system entry `name` for this user with the override the desktop reads first. An
 // override the user already has keeps its lines; a new one starts from the system entry, as the
 // desktop's own "turn off" does, so it stays a complete entry.
@@ -90,18 +102,24 @@ LONG HideForUser(const std::string& name, const std::string& systemEntry)
 
 namespace platform
 {
-std::string AutostartFolder()
+std::vector<std::string> AutostartFolders()
 {
+    std::vector<std::string> folders{ConfigHome() + "/autostart"};
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
-    std::string first;
-    if (dirs != nullptr)
+    const std::string all = dirs != nullptr ? dirs : "";
+    std::size_t start = 0;
+    while (start <= all.size())
     {
-        std::string all(dirs);
-        first = all.substr(0, all.find(':'));
+        const std::size_t end = std::min(all.find(':', start), all.size());
+        const std::string folder = all.substr(start, end - start);
+        // Relative entries are invalid and ignored, as the base directory rules say.
+        if (!folder.empty() && folder[0] == '/')
+            folders.push_back(folder + "/autostart");
+        start = end + 1;
     }
-    if (first.empty() || first[0] != '/')
-        first = "/etc/xdg";
-    return first + "/autostart";
+    if (folders.size() == 1)
+        folders.push_back("/etc/xdg/autostart");
+    return folders;
 }
 
 std::string RegistryError()
@@ -119,14 +137,20 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY
     if (key != HKEY_LOCAL_MACHINE || subKey == nullptr ||
         !platform::SameName(subKey, kRunKey, true))
         return Fail(ERROR_FILE_NOT_FOUND, "no such key");
-    const std::string folder = platform::AutostartFolder();
-    struct stat info
-    {
-    };
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return Fail(ERROR_FILE_NOT_FOUND,
-                    "Run key: autostart folder " + folder + " does not exist");
-    auto* opened = new OpenKey{folder, desired};
+    const std::vector<std::string> folders = platform::AutostartFolders();
+    const bool anyFolder =
+        std::any_of(folders.begin(), folders.end(),
+                    [](const std::string& folder)
+                    {
+                        struct stat info
+                        {
+                        };
+                        return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+                    });
+    if (!anyFolder)
+        return Fail(ERROR_FILE_NOT_FOUND, "Run key: no autostart folder exists (" +
+                                              folders.front() + ", " + folders.back() + "...)");
+    auto* opened = new OpenKey{folders, desired};
     auto& keys = OpenKeys();
     std::lock_guard<std::mutex> guard(keys.lock);
     keys.open.insert(opened);
@@ -152,22 +176,42 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
         return Fail(ERROR_INVALID_PARAMETER, "Run key: \"" + name + "\" is not a value name");
 
-    const std::string entry = opened.folder + "/" + name + ".desktop";
+    // The desktop starts the first file of that name in its order of folders, the user's own
+    // first. Every system entry is removed, since each one that goes lets the next one win; one
+    // the user may not remove is hidden for the user, which hides every other one as well. The
+    // user's own entry goes last, so that it can become that override with its lines kept.
+    const std::string userEntry = opened.folders.front() + "/" + name + ".desktop";
     struct stat info
     {
     };
-    if (lstat(entry.c_str(), &info) != 0)
+    const bool userHas = lstat(userEntry.c_str(), &info) == 0;
+    if (userHas && UserEntryHidden(userEntry))
+        return ERROR_SUCCESS; // the desktop starts no entry of that name already
+    bool found = userHas;
+    for (std::size_t i = 1; i < opened.folders.size(); ++i)
     {
-        if (errno == ENOENT)
-            return Fail(ERROR_FILE_NOT_FOUND, "Run key: no entry " + entry);
-        return Fail(ERROR_ACCESS_DENIED, "Run key: " + entry + ": " + std::strerror(errno));
+        const std::string entry = opened.folders[i] + "/" + name + ".desktop";
+        if (lstat(entry.c_str(), &info) != 0)
+        {
+            if (errno == ENOENT || errno == ENOTDIR)
+                continue;
+            return Fail(ERROR_ACCESS_DENIED, "Run key: " + entry + ": " + std::strerror(errno));
+        }
+        found = true;
+        if (unlink(entry.c_str()) == 0)
+            continue;
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            return HideForUser(name, entry);
+        return Fail(ERROR_ACCESS_DENIED,
+                    "Run key: cannot remove " + entry + ": " + std::strerror(errno));
     }
-    if (unlink(entry.c_str()) == 0)
-        return ERROR_SUCCESS;
-    if (errno == EACCES || errno == EPERM || errno == EROFS)
-        return HideForUser(name, entry);
-    return Fail(ERROR_ACCESS_DENIED,
-                "Run key: cannot remove " + entry + ": " + std::strerror(errno));
+    if (!found)
+        return Fail(ERROR_FILE_NOT_FOUND, "Run key: no entry " + name + ".desktop in " +
+                                              opened.folders.front() + " or the system folders");
+    if (userHas && unlink(userEntry.c_str()) != 0)
+        return Fail(ERROR_ACCESS_DENIED,
+                    "Run key: cannot remove " + userEntry + ": " + std::strerror(errno));
+    return ERROR_SUCCESS;
 }
 
 LONG RegCloseKey(HKEY key)

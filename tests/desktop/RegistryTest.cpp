@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -50,7 +52,10 @@ protected:
 
 TEST_F(RunKey, OnlyTheRunKeyOpensAndOnlyWhenItsFolderExists)
 {
-    EXPECT_EQ(platform::AutostartFolder(), (system / "autostart").string());
+    EXPECT_EQ(
+        platform::AutostartFolders(),
+        (std::vector<std::string>{(user / "autostart").string(), (system / "autostart").string(),
+                                  "/nonexistent/autostart"}));
     struct Row
     {
         const char* name;
@@ -84,8 +89,76 @@ TEST_F(RunKey, OnlyTheRunKeyOpensAndOnlyWhenItsFolderExists)
             EXPECT_EQ(key, nullptr) << row.name;
     }
 
-    unsetenv("XDG_CONFIG_DIRS");
-    EXPECT_EQ(platform::AutostartFolder(), "/etc/xdg/autostart");
+    // The base directory rules: unset or empty is /etc/xdg; relative folders are ignored.
+    for (const char* dirs : {static_cast<const char*>(nullptr), "", "relative:also/relative"})
+    {
+        if (dirs == nullptr)
+            unsetenv("XDG_CONFIG_DIRS");
+        else
+            setenv("XDG_CONFIG_DIRS", dirs, 1);
+        EXPECT_EQ(platform::AutostartFolders(),
+                  (std::vector<std::string>{(user / "autostart").string(), "/etc/xdg/autostart"}))
+            << (dirs != nullptr ? dirs : "unset");
+    }
+}
+
+// XDG_CONFIG_DIRS=A:B: the desktop looks in the user's folder, then A, then B, and starts the
+// first file of the name. Delete takes the program out of the log-on start wherever an entry
+// would be found, whichever folder holds it; a folder that does not exist is passed over.
+TEST_F(RunKey, DeleteLooksInEveryFolderTheDesktopLooksIn)
+{
+    const fs::path a = root / "a", b = root / "b";
+    setenv("XDG_CONFIG_DIRS", (a.string() + ":" + b.string()).c_str(), 1);
+    struct Row
+    {
+        const char* name;
+        bool inUser, inA, inB;
+        LONG expected;
+    };
+    const Row rows[] = {
+        {"only in B", false, false, true, ERROR_SUCCESS},
+        {"in A and B", false, true, true, ERROR_SUCCESS},
+        {"user's own and B", true, false, true, ERROR_SUCCESS},
+        {"everywhere", true, true, true, ERROR_SUCCESS},
+        {"nowhere", false, false, false, ERROR_FILE_NOT_FOUND},
+    };
+    for (const Row& row : rows)
+    {
+        fs::remove_all(a);
+        fs::remove_all(b);
+        fs::remove_all(user / "autostart");
+        fs::create_directories(b / "autostart"); // A's autostart folder exists only with an entry
+        if (row.inUser)
+            Spill(user / "autostart/Branding.desktop", kEntry);
+        if (row.inA)
+            Spill(a / "autostart/Branding.desktop", kEntry);
+        if (row.inB)
+            Spill(b / "autostart/Branding.desktop", kEntry);
+        Spill(b / "autostart/Other.desktop", kEntry);
+
+        EXPECT_EQ(Delete("Branding"), row.expected) << row.name;
+        for (const fs::path& folder : {user / "autostart", a / "autostart", b / "autostart"})
+            EXPECT_FALSE(fs::exists(folder / "Branding.desktop")) << row.name << ": " << folder;
+        EXPECT_TRUE(fs::exists(b / "autostart/Other.desktop")) << row.name;
+    }
+
+    // B is the administrator's: its entry, which would win once A's is gone, is hidden for the
+    // user; A's, which the user may remove, is removed.
+    fs::remove_all(a);
+    fs::remove_all(b);
+    fs::remove_all(user);
+    Spill(a / "autostart/Branding.desktop", kEntry);
+    Spill(b / "autostart/Branding.desktop", kEntry);
+    fs::create_directories(user / "autostart");
+    for (const fs::path& path : {user, user / "autostart", a / "autostart"})
+        desktoptest::HandOver(path);
+    fs::permissions(b / "autostart", fs::perms::owner_read | fs::perms::owner_exec |
+                                         fs::perms::group_exec | fs::perms::others_exec);
+    EXPECT_TRUE(desktoptest::RunUnprivileged([] { return Delete("Branding") == ERROR_SUCCESS; }));
+    fs::permissions(b / "autostart", fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(a / "autostart/Branding.desktop"));
+    EXPECT_EQ(Slurp(b / "autostart/Branding.desktop"), kEntry);
+    EXPECT_EQ(Slurp(user / "autostart/Branding.desktop"), kEntry + "Hidden=true\n");
 }
 
 TEST_F(RunKey, DeleteRemovesTheEntryAndNothingElse)

@@ -28,10 +28,13 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool"})
             if (!e2e::Installed(tool))
                 GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+        // Installed for /usr as the package is, into a staging folder of the test's own: the
+        // autostart entry goes to <staging>/etc/xdg/autostart, where /etc/xdg is the desktop's.
         prefix = fs::path(std::getenv("HOME")) / "installed" / "usr";
         fs::remove_all(prefix.parent_path());
         const e2e::Result installed =
-            e2e::Run("", "cmake --install " KVL_BUILD_DIR " --prefix " + prefix.string() + " 2>&1");
+            e2e::Run("", "DESTDIR=" + prefix.parent_path().string() +
+                             " cmake --install " KVL_BUILD_DIR " --prefix /usr 2>&1");
         ASSERT_EQ(installed.status, 0) << installed.output;
         ASSERT_TRUE(fs::exists(AutostartEntry())) << "the installation's autostart entry";
         server = std::make_unique<e2e::XServer>();
@@ -39,7 +42,10 @@ protected:
         sheettest::FreshMachine();
     }
 
-    fs::path AutostartEntry() const { return prefix / "etc/xdg/autostart/Branding.desktop"; }
+    fs::path AutostartEntry() const
+    {
+        return prefix.parent_path() / "etc/xdg/autostart/Branding.desktop";
+    }
 
     // The installed kvlmachine on the test's machine; its exit status and output.
     e2e::Result Machine(const std::string& arguments) const
@@ -54,7 +60,8 @@ protected:
         return std::make_unique<shelltest::Process>(
             (prefix / "bin/branding").string(),
             std::vector<std::string>{"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
-                                     "XDG_CONFIG_DIRS=" + (prefix / "etc/xdg").string()});
+                                     "XDG_CONFIG_DIRS=" +
+                                         (prefix.parent_path() / "etc/xdg").string()});
     }
 
     // The window titled `title`, once it shows (fails the test when it does not).

@@ -1,4 +1,5 @@
 #include "app/firmware/OwnerRecord.h"
+#include "platform/kernel/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -107,3 +108,64 @@ TEST(OwnerRecord, SplitOfShortAndOddTexts)
     }
 }
 } // namespace
+
+// Code page 437 lacks some Windows-1252 characters. The conversion gives each its near form, the
+// letter without its accent or mark, or the plain form of a quote or dash; only a character with
+// none becomes '?'. Characters the page has keep their own code.
+TEST(OwnerRecord, CharactersTheOemPageLacksGetTheirNearForm)
+{
+    const struct
+    {
+        const char* name;
+        char ansi;
+        char oem;
+    } rows[] = {
+        {"a tilde", '\xE3', 'a'},
+        {"A grave", '\xC0', 'A'},
+        {"A tilde", '\xC3', 'A'},
+        {"O stroke", '\xD8', 'O'},
+        {"o stroke", '\xF8', 'o'},
+        {"o tilde", '\xF5', 'o'},
+        {"E circumflex", '\xCA', 'E'},
+        {"I acute", '\xCD', 'I'},
+        {"U grave", '\xD9', 'U'},
+        {"Y acute", '\xDD', 'Y'},
+        {"S caron", '\x8A', 'S'},
+        {"z caron", '\x9E', 'z'},
+        {"Y diaeresis", '\x9F', 'Y'},
+        {"Eth", '\xD0', 'D'},
+        {"left quote", '\x91', '\''},
+        {"right double quote", '\x94', '"'},
+        {"en dash", '\x96', '-'},
+        {"em dash", '\x97', '-'},
+        {"multiplication", '\xD7', 'x'},
+        {"soft hyphen", '\xAD', '-'},
+        // No near form.
+        {"euro sign", '\x80', '?'},
+        {"per mille", '\x89', '?'},
+        {"dagger", '\x86', '?'},
+        {"trade mark", '\x99', '?'},
+        {"copyright", '\xA9', '?'},
+        {"thorn", '\xFE', '?'},
+        {"undefined 0x81", '\x81', '?'},
+        // The page's own.
+        {"e acute", '\xE9', '\x82'},
+        {"u diaeresis", '\xFC', '\x81'},
+        {"sharp s", '\xDF', '\xE1'},
+        {"n tilde", '\xF1', '\xA4'},
+        {"pound", '\xA3', '\x9C'},
+        {"letter", 'q', 'q'},
+    };
+    for (const auto& row : rows)
+    {
+        char in[2] = {row.ansi, 0}, out[2] = {1, 1};
+        ASSERT_TRUE(CharToOemA(in, out));
+        EXPECT_EQ(out[0], row.oem) << row.name;
+        EXPECT_EQ(out[1], 0) << row.name;
+    }
+
+    // In place, one byte per character, and a whole owner's line.
+    char line[] = "Jo\xE3o S\xE3o Paulo \xD8stergade \x80";
+    ASSERT_TRUE(CharToOemA(line, line));
+    EXPECT_STREQ(line, "Joao Sao Paulo Ostergade ?");
+}

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 
 #include <filesystem>
+#include <memory>
 
 namespace
 {
@@ -357,11 +358,16 @@ TEST_F(BrandingPageTest, RestoreDetailsPutsBackAllThreeLinesAndTheColour)
         });
 }
 
+// A character the power-on screen has no form for, not even a near one, is refused with the
+// string table's message; one with a near form (the letter without its mark) is taken as typed
+// and reaches the firmware in that form.
 TEST_F(BrandingPageTest, CharacterThePowerOnScreenCannotShowIsRefused)
 {
     Unbranded();
     CBranding page;
     int refusals = 0;
+    CString expected;
+    expected.Format(Text(IDS_CHARACTER_NOT_SHOWN), '\x80');
     Run(
         page,
         [&](kvltest::Window& w)
@@ -377,6 +383,17 @@ TEST_F(BrandingPageTest, CharacterThePowerOnScreenCannotShowIsRefused)
             EXPECT_EQ(w.FocusId(), IDC_ADDRESS);
             w.Type(IDC_TELEPHONE, "\xC3\xA9"); // e acute: code page 437 has it
             EXPECT_EQ(page.m_strTelephone, "\xE9");
+            // "Jo\xE3o, S\xE3o Paulo": code page 437 has no a with tilde; a is its near form.
+            w.SetText(IDC_NAME, "");
+            w.Type(IDC_NAME, "Jo\xC3\xA3o");
+            w.SetText(IDC_ADDRESS, "S\xE3o Paulo"); // SetText takes Windows-1252
+            EXPECT_EQ(page.m_strName, "Jo\xE3o");
+            EXPECT_EQ(page.m_strAddress, "S\xE3o Paulo");
+            EXPECT_TRUE(page.UpdateData(TRUE));
+            const std::string record = BuildOwnerRecord(page.m_nColour, page.m_strName,
+                                                        page.m_strAddress, page.m_strTelephone)
+                                           .str();
+            EXPECT_NE(record.find("\r\nJoao\r\nSao Paulo\r\n\x82\r\n"), std::string::npos);
         },
         [&](kvltest::Scenario& scenario)
         {
@@ -385,11 +402,55 @@ TEST_F(BrandingPageTest, CharacterThePowerOnScreenCannotShowIsRefused)
                                 [&](kvltest::Window& box)
                                 {
                                     ++refusals;
-                                    EXPECT_NE(box.MessageText().find("\x80"), std::string::npos);
+                                    EXPECT_EQ(box.MessageText(), expected.str());
+                                    EXPECT_EQ(box.MessageType(), MB_OK | MB_ICONEXCLAMATION);
                                     box.Press(kvltest::Key::Enter);
                                 });
         });
     EXPECT_EQ(refusals, 2);
+}
+
+// The stored record cannot be read when the page is made: the page starts with the defaults of
+// an unbranded machine, keeps no record, and tells nothing.
+TEST_F(BrandingPageTest, FailedReadAtConstructionGivesTheDefaultsQuietly)
+{
+    Branded(BuildOwnerRecord(4, "Ada", "1 Row", "555"));
+    ownertest::Machine("fault add ReadBrandingText 0xA7");
+    std::unique_ptr<CBranding> made;
+    {
+        kvltest::Scenario quiet; // nothing may show while the page is made
+        made = std::make_unique<CBranding>();
+        EXPECT_TRUE(quiet.Finish()) << quiet.Transcript();
+    }
+    CBranding& page = *made;
+    EXPECT_NE(page.m_pBlock, nullptr);
+    EXPECT_TRUE(page.m_strStoredRecord.IsEmpty());
+    Run(page, // the scenario expects no window but the sheet: a message box fails the run
+        [&](kvltest::Window& w)
+        {
+            EXPECT_EQ(ControlText(page, IDC_NAME), "");
+            EXPECT_EQ(ControlText(page, IDC_ADDRESS), "");
+            EXPECT_EQ(ControlText(page, IDC_TELEPHONE), "");
+            EXPECT_EQ(page.m_nColour, 15);
+            EXPECT_EQ(page.m_cboColour.GetCurSel(), CB_ERR);
+            EXPECT_TRUE(w.Visible(IDC_CHANGE_PASSWORD));
+        });
+    EXPECT_NE(ownertest::Machine("journal").find("ReadBrandingText"), std::string::npos);
+}
+
+// RestoreDetails marks the page modified also when the owner had not typed anything.
+TEST_F(BrandingPageTest, RestoreDetailsOnAnUntouchedPageMarksItModified)
+{
+    Branded(BuildOwnerRecord(4, "Ada", "1 Row", "555"));
+    CBranding page;
+    Run(page,
+        [&](kvltest::Window&)
+        {
+            EXPECT_FALSE(page.m_bModified);
+            page.RestoreDetails();
+            EXPECT_TRUE(page.m_bModified);
+            EXPECT_EQ(ControlText(page, IDC_NAME), "Ada");
+        });
 }
 
 TEST_F(BrandingPageTest, StoredFieldTooLongFailsTheNextValidation)

@@ -9,6 +9,10 @@
 #include "app/firmware/Requests.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Ports.h"
+#include "platform/user/WaitCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
 
 #include <cstring>
 #include <map>
@@ -21,8 +25,9 @@ struct Request
 {
     BYTE function = 0;
     BYTE subFunction = 0;
-    std::string password; // the 12 characters of the password field (empty when none)
-    std::string data;     // what the request put into the data area that matters to it
+    std::string password;    // the 12 characters of the password field (empty when none)
+    std::string data;        // what the request put into the data area that matters to it
+    bool waitCursor = false; // the wait cursor showed while the firmware had the request
 
     // "ChangePassword [abc         ] [xyz         ]" and the like, for whole-sequence checks.
     std::string Describe() const
@@ -55,6 +60,8 @@ public:
     BYTE mode = 0;
     BYTE powerLoss = 1;
     std::string brandingText;           // what ReadBrandingText answers
+    bool brandingTextUntouched = false; // ReadBrandingText leaves the data area as it came
+    BYTE brandingStatus = 0;            // what ReadBrandingStatus answers
     std::map<std::string, BYTE> faults; // request name -> failure status
     std::vector<Request> requests;
 
@@ -99,6 +106,9 @@ private:
                                 strnlen(reinterpret_cast<const char*>(block.abData), 16));
         else if (write && block.bySubFunction == SMIDEV_ITEM_PASSWORD_MODE)
             request.data = std::to_string(block.abData[0]);
+        request.waitCursor = platform::WaitCursorDepth() > 0 &&
+                             QGuiApplication::overrideCursor() != nullptr &&
+                             QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
         requests.push_back(request);
         const std::string name = request.Describe().substr(0, request.Describe().find(' '));
         if (auto fault = faults.find(name); fault != faults.end())
@@ -108,9 +118,12 @@ private:
             block.abData[0] = mode;
         else if (!write && block.bySubFunction == SMIDEV_ITEM_POWER_LOSS_SUPPORT)
             block.abData[0] = powerLoss;
+        else if (!write && block.bySubFunction == SMIDEV_ITEM_BRANDING_STATUS)
+            block.abData[0] = brandingStatus;
         else if (!write && block.bySubFunction == SMIDEV_ITEM_BRANDING_TEXT)
         {
-            std::memcpy(block.abData, brandingText.c_str(), brandingText.size() + 1);
+            if (!brandingTextUntouched)
+                std::memcpy(block.abData, brandingText.c_str(), brandingText.size() + 1);
         }
         else if (write && block.bySubFunction == SMIDEV_ITEM_PASSWORD)
         {

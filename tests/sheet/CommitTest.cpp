@@ -2,6 +2,7 @@
 // folder. Each case runs the sheet as the start-up routine builds it, answers its windows as the
 // owner would, and compares the recorded sequence (the firmware requests the machine saw and the
 // windows around them) with the expected one; then it looks at the machine and the Run entry.
+#include "app/firmware/Requests.h"
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
 #include "app/shell/MySheet.h"
@@ -72,6 +73,25 @@ struct SheetRun
         EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
     }
 };
+
+// The first branding's two dialogs, both confirmed: the password set, the fall-back password
+// noted.
+const std::vector<std::string> kDialogsConfirmed = {
+    "ReadPasswordMode", "ReadPowerLossSupport", "new password",
+    "ChangePassword",   "WritePasswordMode",    "new password closed",
+    "ReadBrandingText", "fall-back password",   "fall-back password closed"};
+// The writes of a first branding and the close.
+const std::vector<std::string> kWritesAndClose = {"progress painted", "WriteBrandingText",
+                                                  "WriteBrandingStatus", "progress closed",
+                                                  "sheet WM_CLOSE"};
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 // The owner's answer in the new password dialog: the password twice, the mode, OK.
 void SetPassword(Window& w, const std::string& password, int mode)
@@ -213,21 +233,25 @@ TEST_F(Commit, CancelInTheNewPasswordDialogWritesNothing)
 }
 
 // Esc in the fall-back dialog: the password set a moment before stays, no details and no
-// status are written, the Run entry stays. The next OK shows the dialog again, which again sends
-// twelve spaces as the current password; the firmware, which now holds the new password,
-// refuses it.
-TEST_F(Commit, EscInTheFallbackDialogKeepsThePasswordOnly)
+// status are written, the Run entry stays. The next OK shows the dialog again, which now sends
+// that password as the current one, so the owner can finish the branding in the same run.
+TEST_F(Commit, EscInTheFallbackDialogThenOkAgainFinishesTheBranding)
 {
     SheetRun run;
     CMySheet& sheet = run.sheet;
+    run.scenario.AllowModeless(IDD_PROGRESS);
     run.Sheet(
         [](Window& w)
         {
             w.Type(IDC_NAME, "Ada Byron");
             w.Click(IDOK);
             EXPECT_TRUE(w.StillOpen());
+            EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
+            const MachineState between = sheettest::ReadMachine();
+            EXPECT_TRUE(between.passwordSet);
+            EXPECT_FALSE(between.branded);
+            EXPECT_FALSE(between.record.has_value());
             w.Click(IDOK);
-            w.Click(IDCANCEL);
         });
     run.Expect(DialogWindow(IDD_NEW_PASSWORD), "new password",
                [](Window& w) { SetPassword(w, kPassword, 0); });
@@ -237,25 +261,99 @@ TEST_F(Commit, EscInTheFallbackDialogKeepsThePasswordOnly)
                [&](Window& w)
                {
                    EXPECT_EQ(w.Object(), &sheet.m_dlgNewPassword);
-                   EXPECT_EQ(sheet.m_dlgNewPassword.m_strOldPassword.str(), kTwelveSpaces);
                    SetPassword(w, "Other2", 0);
-                   EXPECT_TRUE(w.StillOpen());
-                   w.Click(IDCANCEL);
                });
-    run.Expect(MessageBoxWindow(""), "message 104", [](Window& w) { w.Press(Key::Enter); });
+    run.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), "fall-back password",
+               [](Window& w) { w.Click(IDOK); });
     run.Run();
 
-    EXPECT_SEQUENCE(run.timeline,
-                    {"ReadBrandingStatus", "sheet", "ReadPasswordMode", "ReadPowerLossSupport",
-                     "new password", "ChangePassword", "WritePasswordMode", "new password closed",
-                     "ReadBrandingText", "fall-back password", "fall-back password closed",
-                     "ReadPasswordMode", "ReadPowerLossSupport", "new password",
-                     "ChangePassword refused 0xA3", "message 104", "new password closed"});
-    EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
+    EXPECT_SEQUENCE(run.timeline, Joined({{"ReadBrandingStatus", "sheet"},
+                                          kDialogsConfirmed,
+                                          kDialogsConfirmed,
+                                          kWritesAndClose}));
+    EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
     const MachineState machine = sheettest::ReadMachine();
-    EXPECT_TRUE(machine.passwordSet);
-    EXPECT_FALSE(machine.branded);
-    EXPECT_FALSE(machine.record.has_value());
+    EXPECT_TRUE(machine.branded);
+    EXPECT_EQ(machine.record, (StoredDetails{15, "Ada Byron", " ", " "}));
+    shelltest::Machine("set password-mode 1");
+    shelltest::Machine("boot --password Other2");
+}
+
+// A first branding interrupted in an earlier run: the firmware holds a password the program no
+// longer knows, and refuses the empty one. The owner is asked for it with the password prompt
+// (a wrong one is refused there, and cancelling leaves the dialog open without writing), and the
+// change is sent again with it.
+TEST_F(Commit, FirstBrandingInterruptedInAnEarlierRunAsksForThePasswordSet)
+{
+    {
+        SMIDEV_BLOCK* block = AllocRequestBlock();
+        ASSERT_TRUE(ChangePassword(nullptr, block, "", kPassword)); // the earlier run
+        FreeRequestBlock(block);
+    }
+    shelltest::Machine("journal --clear");
+    SheetRun run;
+    run.scenario.AllowModeless(IDD_PROGRESS);
+    run.Sheet(
+        [](Window& w)
+        {
+            w.Type(IDC_TELEPHONE, "555-0199");
+            w.Click(IDOK);
+        });
+    run.Expect(DialogWindow(IDD_NEW_PASSWORD), "new password",
+               [](Window& w)
+               {
+                   SetPassword(w, "Other2", 2);
+                   EXPECT_TRUE(w.StillOpen()) << "the prompt was cancelled";
+                   w.Click(IDOK);
+               });
+    run.Expect(DialogWindow(IDD_PASSWORD_PROMPT), "password prompt",
+               [](Window& w) { w.Click(IDCANCEL); });
+    run.Expect(DialogWindow(IDD_PASSWORD_PROMPT), "password prompt",
+               [](Window& w)
+               {
+                   w.Type(IDC_PASSWORD, "wrong");
+                   w.Click(IDOK);
+                   EXPECT_TRUE(w.StillOpen());
+                   w.Type(IDC_PASSWORD, kPassword);
+                   w.Click(IDOK);
+               });
+    run.Expect(MessageBoxWindow(""), "password error", [](Window& w) { w.Press(Key::Enter); });
+    run.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), "fall-back password",
+               [](Window& w) { w.Click(IDOK); });
+    run.Run();
+
+    EXPECT_SEQUENCE(run.timeline, {"ReadBrandingStatus",
+                                   "sheet",
+                                   "ReadPasswordMode",
+                                   "ReadPowerLossSupport",
+                                   "new password",
+                                   "ChangePassword refused 0xA3",
+                                   "password prompt",
+                                   "password prompt closed",
+                                   "ChangePassword refused 0xA3",
+                                   "password prompt",
+                                   "ChangePassword refused 0xA3",
+                                   "password error",
+                                   "ChangePassword",
+                                   "password prompt closed",
+                                   "ChangePassword",
+                                   "WritePasswordMode",
+                                   "new password closed",
+                                   "ReadBrandingText",
+                                   "fall-back password",
+                                   "fall-back password closed",
+                                   "progress painted",
+                                   "WriteBrandingText",
+                                   "WriteBrandingStatus",
+                                   "progress closed",
+                                   "sheet WM_CLOSE"});
+    EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
+    const MachineState machine = sheettest::ReadMachine();
+    EXPECT_TRUE(machine.branded);
+    EXPECT_EQ(machine.passwordMode, 2);
+    EXPECT_EQ(machine.record, (StoredDetails{15, " ", " ", "555-0199"}));
+    shelltest::Machine("set password-mode 1");
+    shelltest::Machine("boot --password Other2");
 }
 
 // Cancel, Esc and the close box end the sheet without a write; the Run entry stays.
@@ -532,15 +630,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   DialogWindow(IDD_PASSWORD_PROMPT), "password prompt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A write that fails is not reported: the first branding goes on to the status write, the Run
-// entry and the close as if it had succeeded. A sheet without a request block sends nothing.
+// A write that fails is told on the sheet (string 105, caption string 4, exclamation), and the
+// sheet stays open with the Run entry kept: after a failed details write no status is written.
+// A sheet without a request block sends nothing and tells the same. OK again, once the fault is
+// gone, tries the writes again (the password is set and the fall-back password was noted) and
+// finishes the branding.
 struct FailedWriteCase
 {
     const char* name;
     const char* fault; // "kvlmachine fault add" arguments, or ""
     bool noBlock;
     std::vector<std::string> writes;
-    bool branded;
     bool detailsStored;
 };
 
@@ -548,7 +648,7 @@ class FailedWrites : public Commit, public ::testing::WithParamInterface<FailedW
 {
 };
 
-TEST_P(FailedWrites, AreNotReported)
+TEST_P(FailedWrites, AreToldAndKeepTheSheetOpen)
 {
     const FailedWriteCase& c = GetParam();
     if (c.fault[0] != '\0')
@@ -556,60 +656,106 @@ TEST_P(FailedWrites, AreNotReported)
 
     SheetRun run;
     CMySheet& sheet = run.sheet;
+    SMIDEV_BLOCK* kept = sheet.m_pBlock;
     if (c.noBlock)
-    {
-        // As if memory had run out when the sheet was made.
-        FreeRequestBlock(sheet.m_pBlock);
-        sheet.m_pBlock = nullptr;
-    }
+        sheet.m_pBlock = nullptr; // as if memory had run out when the sheet was made
     run.scenario.AllowModeless(IDD_PROGRESS);
     run.Sheet(
-        [](Window& w)
+        [&](Window& w)
         {
             w.Type(IDC_NAME, "Ada Byron");
+            w.Click(IDOK);
+            EXPECT_TRUE(w.StillOpen());
+            EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
+            const MachineState failed = sheettest::ReadMachine();
+            EXPECT_FALSE(failed.branded);
+            EXPECT_EQ(failed.record.has_value(), c.detailsStored);
+            // Whatever went wrong is put right; OK again finishes the branding.
+            shelltest::Machine("fault clear");
+            sheet.m_pBlock = kept;
+            w.SetText(IDC_ADDRESS, "1 Analytical Row");
+            run.timeline.Mark("OK again");
             w.Click(IDOK);
         });
     run.Expect(DialogWindow(IDD_NEW_PASSWORD), "new password",
                [](Window& w) { SetPassword(w, kPassword, 0); });
     run.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), "fall-back password",
                [](Window& w) { w.Click(IDOK); });
+    run.Expect(MessageBoxWindow(kTitle), "message 105",
+               [](Window& w)
+               {
+                   EXPECT_EQ(w.MessageText(), "Error, could not write the branding information");
+                   EXPECT_EQ(w.MessageType(), MB_OK | MB_ICONEXCLAMATION);
+                   EXPECT_EQ(platform::WaitCursorDepth(), 0) << "told after the writes";
+                   w.Press(Key::Enter);
+               });
     run.Run();
 
-    std::vector<std::string> sequence = {"ReadBrandingStatus",
-                                         "sheet",
-                                         "ReadPasswordMode",
-                                         "ReadPowerLossSupport",
-                                         "new password",
-                                         "ChangePassword",
-                                         "WritePasswordMode",
-                                         "new password closed",
-                                         "ReadBrandingText",
-                                         "fall-back password",
-                                         "fall-back password closed",
-                                         "progress painted"};
-    sequence.insert(sequence.end(), c.writes.begin(), c.writes.end());
-    sequence.insert(sequence.end(), {"progress closed", "sheet WM_CLOSE"});
+    std::vector<std::string> sequence = Joined({{"ReadBrandingStatus", "sheet"},
+                                                kDialogsConfirmed,
+                                                {"progress painted"},
+                                                c.writes,
+                                                {"progress closed", "message 105", "OK again"},
+                                                kWritesAndClose});
     EXPECT_SEQUENCE(run.timeline, sequence);
     EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
     const MachineState machine = sheettest::ReadMachine();
-    EXPECT_EQ(machine.branded, c.branded);
-    EXPECT_EQ(machine.record.has_value(), c.detailsStored);
+    EXPECT_TRUE(machine.branded);
+    EXPECT_EQ(machine.record, (StoredDetails{15, "Ada Byron", "1 Analytical Row", " "}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FailedWrites,
-    ::testing::Values(FailedWriteCase{"DetailsWriteFails",
-                                      "WriteBrandingText 0xA7",
-                                      false,
-                                      {"WriteBrandingText refused 0xA7", "WriteBrandingStatus"},
-                                      true,
-                                      false},
-                      FailedWriteCase{"StatusWriteFails",
-                                      "WriteBrandingStatus 0xA7",
-                                      false,
-                                      {"WriteBrandingText", "WriteBrandingStatus refused 0xA7"},
-                                      false,
-                                      true},
-                      FailedWriteCase{"NoRequestBlock", "", true, {}, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, FailedWrites,
+                         ::testing::Values(FailedWriteCase{"DetailsWriteFails",
+                                                           "WriteBrandingText 0xA7",
+                                                           false,
+                                                           {"WriteBrandingText refused 0xA7"},
+                                                           false},
+                                           FailedWriteCase{"StatusWriteFails",
+                                                           "WriteBrandingStatus 0xA7",
+                                                           false,
+                                                           {"WriteBrandingText",
+                                                            "WriteBrandingStatus refused 0xA7"},
+                                                           true},
+                                           FailedWriteCase{"NoRequestBlock", "", true, {}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Re-branding, the details write refused: told on the sheet, which stays open with the owner's
+// fields; the stored details stay. The Run value went first, as at every OK of a re-branding.
+TEST_F(Commit, RebrandingWithAFailedWriteTellsAndStaysOpen)
+{
+    BrandWithStoredDetails();
+    sheettest::PutRunEntry();
+    shelltest::Machine("fault add WriteBrandingText 0xA7");
+    SheetRun run;
+    run.scenario.AllowModeless(IDD_PROGRESS);
+    run.Sheet(
+        [](Window& w)
+        {
+            w.SetText(IDC_ADDRESS, "2 Difference Lane");
+            w.Click(IDOK);
+            EXPECT_TRUE(w.StillOpen());
+            EXPECT_EQ(w.Text(IDC_ADDRESS), "2 Difference Lane");
+            w.Click(IDCANCEL);
+        });
+    run.Expect(DialogWindow(IDD_PASSWORD_PROMPT), "password prompt",
+               [](Window& w)
+               {
+                   w.Type(IDC_PASSWORD, kPassword);
+                   w.Click(IDOK);
+               });
+    run.Expect(MessageBoxWindow(kTitle), "message 105",
+               [](Window& w)
+               {
+                   EXPECT_EQ(w.MessageType(), MB_OK | MB_ICONEXCLAMATION);
+                   w.Press(Key::Enter);
+               });
+    run.Run();
+
+    EXPECT_SEQUENCE(run.timeline,
+                    {"ReadBrandingStatus", "ReadBrandingText", "sheet", "password prompt",
+                     "ChangePassword", "password prompt closed", "progress painted",
+                     "WriteBrandingText refused 0xA7", "progress closed", "message 105"});
+    EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
+    EXPECT_EQ(sheettest::ReadMachine().record, kStored);
+}
 } // namespace

@@ -110,7 +110,8 @@ MachineState ReadMachine()
 
 fs::path RunEntry()
 {
-    return fs::path(platform::AutostartFolder()) / "Branding.desktop";
+    // The first of the system folders: the user's own comes before them.
+    return fs::path(platform::AutostartFolders().at(1)) / "Branding.desktop";
 }
 
 fs::path UserOverride()
@@ -144,7 +145,12 @@ Timeline::Timeline()
             if (name == nullptr)
                 return;
             if (message == WM_DESTROY)
+            {
                 Mark(std::string(name) + " closed");
+                // A later progress window is a new one: its first paint is marked again.
+                if (dialog->TemplateId() == IDD_PROGRESS)
+                    progressPainted_ = false;
+            }
             if (message == WM_PAINT && dialog->TemplateId() == IDD_PROGRESS && !progressPainted_)
             {
                 progressPainted_ = true;

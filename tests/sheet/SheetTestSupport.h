@@ -38,7 +38,7 @@ struct MachineState
 // What `kvlmachine status --json` reports.
 MachineState ReadMachine();
 
-// <first folder of $XDG_CONFIG_DIRS>/autostart/Branding.desktop: the Run value.
+// <first folder of $XDG_CONFIG_DIRS>/autostart/Branding.desktop: the Run value as installed.
 std::filesystem::path RunEntry();
 // $XDG_CONFIG_HOME/autostart/Branding.desktop: the user's override of it.
 std::filesystem::path UserOverride();
@@ -48,7 +48,7 @@ void PutRunEntry();
 // The recorded sequence of one run: the firmware requests in the order the machine saw them
 // ("ChangePassword", or "ChangePassword refused 0xA3"), interleaved with the windows' events:
 // what the scenario marks as shown, "<window> closed" when a dialog is destroyed, "progress
-// painted" the first time the progress window paints, "sheet WM_CLOSE".
+// painted" the first time each progress window paints, "sheet WM_CLOSE".
 class Timeline
 {
 public:

@@ -3,6 +3,7 @@
 // queries the firmware), runs InitInstance and compares the windows that showed.
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
+#include "platform/kernel/Kernel.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
@@ -37,6 +38,7 @@ struct StartupCase
     int status;                   // branding status byte of the machine
     bool statusFault;             // the status query fails (status 170)
     Outcome outcome;
+    bool noBlock = false; // no request block could be obtained: nothing is asked
 };
 
 class Startup : public ::testing::TestWithParam<StartupCase>
@@ -84,16 +86,19 @@ TEST_P(Startup, DecidesInOrder)
     shelltest::SetFirstBoot(c.firstBoot);
     const std::optional<std::string> profileBefore = shelltest::ProfileText();
     const int queriesBefore = shelltest::StatusQueries();
+    const bool fails = c.statusFault || c.noBlock;
 
     kvltest::Scenario scenario;
     ExpectOutcome(scenario, c.outcome);
     {
+        if (c.noBlock)
+            platform::FailNextGlobalAllocs(1); // the application object's block
         CBrandingApp app;
         // The firmware is asked at construction, whatever InitInstance then decides.
-        EXPECT_EQ(shelltest::StatusQueries(), queriesBefore + 1);
-        EXPECT_EQ(app.m_bSupported, c.statusFault ? FALSE : TRUE);
-        EXPECT_EQ(app.m_nStatus, c.statusFault ? 0 : c.status);
-        EXPECT_EQ(app.m_bBranded, !c.statusFault && c.status == 1 ? TRUE : FALSE);
+        EXPECT_EQ(shelltest::StatusQueries(), queriesBefore + (c.noBlock ? 0 : 1));
+        EXPECT_EQ(app.m_bSupported, fails ? FALSE : TRUE);
+        EXPECT_EQ(app.m_nStatus, fails ? 0 : c.status);
+        EXPECT_EQ(app.m_bBranded, !fails && c.status == 1 ? TRUE : FALSE);
         EXPECT_FALSE(app.InitInstance());
     }
     EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
@@ -115,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"FirstBoot99", 99, 0, false, Outcome::Silent},
         StartupCase{"StatusQueryFails", 1, 0, true, Outcome::NoHardware},
         StartupCase{"StatusQueryFailsOnBrandedMachine", 1, 1, true, Outcome::NoHardware},
+        StartupCase{"NoRequestBlock", 1, 1, false, Outcome::NoHardware, true},
         StartupCase{"Branded", 1, 1, false, Outcome::Sheet},
         StartupCase{"NotBranded", 1, 0, false, Outcome::Welcome},
         StartupCase{"StatusTwoIsNotBranded", 1, 2, false, Outcome::Welcome},

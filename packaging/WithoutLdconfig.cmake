@@ -1,0 +1,41 @@
+# Run by CPack after it has built the Debian package (CPACK_POST_BUILD_SCRIPTS). CPack gives
+# every package with a library below /usr/lib a postinst and a postrm that call ldconfig; this
+# package keeps its libraries in a folder of its own, outside the dynamic linker's cache, and
+# needs neither. The package is unpacked, the two generated scripts removed (only when they hold
+# nothing else), and it is built again with the same contents.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT package MATCHES "\\.deb$")
+    continue()
+  endif()
+  get_filename_component(folder "${package}" DIRECTORY)
+  set(tree "${folder}/without-ldconfig")
+  file(REMOVE_RECURSE "${tree}")
+  execute_process(COMMAND dpkg-deb --raw-extract "${package}" "${tree}"
+    RESULT_VARIABLE result ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Unpacking ${package}: ${error}")
+  endif()
+  foreach(script postinst postrm)
+    set(path "${tree}/DEBIAN/${script}")
+    if(EXISTS "${path}")
+      file(STRINGS "${path}" lines)
+      set(other "")
+      foreach(line IN LISTS lines)
+        if(NOT line MATCHES "^[ \t]*(#!/bin/sh|set -e|if \\[.*\\]; then|ldconfig|fi|)[ \t]*$")
+          string(APPEND other "${line}\n")
+        endif()
+      endforeach()
+      if(other STREQUAL "")
+        file(REMOVE "${path}")
+      else()
+        message(FATAL_ERROR "${script} of ${package} does more than call ldconfig:\n${other}")
+      endif()
+    endif()
+  endforeach()
+  execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build "${tree}" "${package}"
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Packing ${package}: ${error}")
+  endif()
+  file(REMOVE_RECURSE "${tree}")
+endforeach()
