@@ -4,7 +4,7 @@
 #
 #   <prefix>/share/applications/markwise-branding.desktop   the menu entry
 #   <KVL_AUTOSTART_DIR>/Branding.desktop                    the machine-wide log-on start
-#   <prefix>/share/man/man1/branding.1.gz, kvlmachine.1.gz  the manual pages
+#   <prefix>/share/man/man1/branding.1.gz, kvlmachine.1.gz, markwise-help.1.gz  the manual pages
 #   <prefix>/share/doc/markwise-branding/                   copyright and changelog
 #
 # The autostart entry is what the Run value "Branding" is on Windows: the program starts at every
@@ -38,6 +38,7 @@ set(kvl_doc_outputs)
 foreach(source
     ${PROJECT_SOURCE_DIR}/docs/man/branding.1
     ${PROJECT_SOURCE_DIR}/docs/man/kvlmachine.1
+    ${PROJECT_SOURCE_DIR}/docs/man/markwise-help.1
     ${PROJECT_SOURCE_DIR}/packaging/changelog)
   get_filename_component(name ${source} NAME)
   set(output ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
@@ -50,6 +51,7 @@ endforeach()
 add_custom_target(kvl_packaging_docs ALL DEPENDS ${kvl_doc_outputs})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/branding.1.gz
               ${CMAKE_BINARY_DIR}/packaging/kvlmachine.1.gz
+              ${CMAKE_BINARY_DIR}/packaging/markwise-help.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
               ${CMAKE_BINARY_DIR}/packaging/changelog.gz

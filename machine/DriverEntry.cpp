@@ -17,8 +17,9 @@ namespace
 {
 struct Machine
 {
-    explicit Machine(const std::string& path)
-        : store(path), journal(path + ".journal"), firmware(store, &journal), ports(firmware)
+    Machine(const std::string& path, const machine::ImageStore::Options& options)
+        : store(path, options), journal(path + ".journal"), firmware(store, &journal),
+          ports(firmware)
     {
     }
     machine::ImageStore store;
@@ -39,14 +40,15 @@ extern "C" __attribute__((visibility("default"))) int KvlDriverEntry(const char*
         return 0;
     std::string path;
     std::string error;
+    machine::ImageStore::Options options;
     if (imagePath != nullptr && *imagePath != '\0')
         path = imagePath;
-    else if (!machine::DefaultImagePath(path, error))
+    else if (!machine::DefaultImagePath(path, error, &options.makeFolders))
     {
         std::fprintf(stderr, "kvlmachine: %s\n", error.c_str());
         return 1;
     }
-    g_machine = new Machine(path);
+    g_machine = new Machine(path, options);
     machine::MachineState state;
     const bool usable = g_machine->store.Read(state, error) == machine::ImageStore::Outcome::Ok;
     // An unusable image still gets its device, so that every request meets the machine's own

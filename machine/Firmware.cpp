@@ -190,26 +190,70 @@ std::string Firmware::LastError() const
     return lastError_;
 }
 
+namespace
+{
+JournalEntry Entry(Transport transport, std::string_view request, std::uint8_t function,
+                   std::uint8_t subFunction, std::uint8_t status)
+{
+    return JournalEntry{Journal::Now(),
+                        static_cast<long>(getpid()),
+                        std::string(TransportName(transport)),
+                        std::string(request),
+                        function,
+                        subFunction,
+                        status};
+}
+
+std::uint8_t StatusOf(ImageStore::Outcome outcome, std::uint8_t status)
+{
+    switch (outcome)
+    {
+    case ImageStore::Outcome::Ok:
+        return status;
+    case ImageStore::Outcome::Unusable:
+        return kStatusImageUnusable;
+    case ImageStore::Outcome::WriteFailed:
+        return kStatusWriteFailed;
+    }
+    return kStatusImageUnusable;
+}
+} // namespace
+
+void Firmware::Trim()
+{
+    std::string error;
+    store_.WithLock(
+        true, [&] { journal_->Trim(error); }, error);
+}
+
 void Firmware::Record(Transport transport, std::string_view request, std::uint8_t function,
                       std::uint8_t subFunction, std::uint8_t status)
 {
     if (journal_ == nullptr)
         return;
-    JournalEntry e;
-    e.time = Journal::Now();
-    e.pid = static_cast<long>(getpid());
-    e.transport = std::string(TransportName(transport));
-    e.request = std::string(request);
-    e.function = function;
-    e.subFunction = subFunction;
-    e.status = status;
-    journal_->Append(e);
+    bool full = false;
+    std::string error;
+    store_.WithLock(
+        false,
+        [&] { full = journal_->Append(Entry(transport, request, function, subFunction, status)); },
+        error);
+    if (full)
+        Trim();
 }
 
-std::uint8_t Firmware::Run(RequestKind kind, std::uint8_t* block)
+std::uint8_t Firmware::Run(RequestKind kind, std::uint8_t* block, Transport transport)
 {
     std::string error;
     std::uint8_t status = kStatusSuccess;
+    bool full = false;
+    // The line is journaled while the request's own lock is still held: the journal needs no
+    // lock of its own (Journal.h).
+    const auto journal = [&](ImageStore::Outcome outcome)
+    {
+        if (journal_ != nullptr)
+            full = journal_->Append(Entry(transport, InfoOf(kind).name, block[kOffsetFunction],
+                                          block[kOffsetSubFunction], StatusOf(outcome, status)));
+    };
     ImageStore::Outcome outcome;
     if (IsWriteRequest(kind))
     {
@@ -225,49 +269,46 @@ std::uint8_t Firmware::Run(RequestKind kind, std::uint8_t* block)
                 status = ApplyRequest(state, kind, block, options_.cost, changed);
                 return status == kStatusSuccess && changed;
             },
-            error);
+            error, journal);
     }
     else
     {
         MachineState state;
-        outcome = store_.Read(state, error);
-        if (outcome == ImageStore::Outcome::Ok)
-        {
-            if (const std::uint8_t fault = state.FaultFor(kind))
-                status = fault;
-            else
-            {
-                bool changed = false;
-                status = ApplyRequest(state, kind, block, options_.cost, changed);
-            }
-        }
+        outcome = store_.Read(state, error,
+                              [&](ImageStore::Outcome read)
+                              {
+                                  if (read == ImageStore::Outcome::Ok)
+                                  {
+                                      if (const std::uint8_t fault = state.FaultFor(kind))
+                                          status = fault;
+                                      else
+                                      {
+                                          bool changed = false;
+                                          status = ApplyRequest(state, kind, block, options_.cost,
+                                                                changed);
+                                      }
+                                  }
+                                  journal(read);
+                              });
     }
+    if (full)
+        Trim();
     std::lock_guard<std::mutex> guard(lock_);
     lastError_ = error;
-    switch (outcome)
-    {
-    case ImageStore::Outcome::Ok:
-        return status;
-    case ImageStore::Outcome::Unusable:
-        return kStatusImageUnusable;
-    case ImageStore::Outcome::WriteFailed:
-        return kStatusWriteFailed;
-    }
-    return kStatusImageUnusable;
+    return StatusOf(outcome, status);
 }
 
 std::uint8_t Firmware::HandleBlock(std::uint8_t* block, std::uint32_t blockSize,
                                    Transport transport)
 {
     RequestKind kind{};
-    std::uint8_t status = DecodeBlock(block, blockSize, kind);
-    const bool decoded = status == kStatusSuccess;
-    if (decoded)
-        status = Run(kind, block);
+    const std::uint8_t status = DecodeBlock(block, blockSize, kind);
+    if (status == kStatusSuccess)
+        return Run(kind, block, transport);
     // The block's codes are journaled only when the block could be read at all.
     const bool readable = block != nullptr && blockSize >= kBlockSize;
-    Record(transport, decoded ? InfoOf(kind).name : "unknown",
-           readable ? block[kOffsetFunction] : 0, readable ? block[kOffsetSubFunction] : 0, status);
+    Record(transport, "unknown", readable ? block[kOffsetFunction] : 0,
+           readable ? block[kOffsetSubFunction] : 0, status);
     return status;
 }
 

@@ -60,7 +60,8 @@ public:
     std::uint8_t HandleBlock(std::uint8_t* block, std::uint32_t blockSize, Transport transport);
     // One two-byte command: 0xF7 (progress) answers 0; every other command is unknown.
     std::uint8_t HandleCommand(std::uint8_t command, std::uint8_t value, Transport transport);
-    // Journals a request that the transport refused before it reached the block (a bad marker).
+    // Journals a request that the transport refused before it reached the block (a bad marker),
+    // under the machine's shared lock.
     void Record(Transport transport, std::string_view request, std::uint8_t function,
                 std::uint8_t subFunction, std::uint8_t status);
 
@@ -68,7 +69,10 @@ public:
     std::string LastError() const;
 
 private:
-    std::uint8_t Run(RequestKind kind, std::uint8_t* block);
+    // Answers the request and journals it under the same lock.
+    std::uint8_t Run(RequestKind kind, std::uint8_t* block, Transport transport);
+    // Trims the journal that has grown past its limit, under the exclusive lock.
+    void Trim();
 
     ImageStore& store_;
     Journal* journal_;

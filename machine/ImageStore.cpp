@@ -3,7 +3,6 @@
 #include "machine/FileIo.h"
 #include "machine/ImageFormat.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,16 +29,12 @@ std::string FolderOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-std::string BaseOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 } // namespace
 
-bool DefaultImagePath(std::string& path, std::string& error)
+bool DefaultImagePath(std::string& path, std::string& error, bool* standardPlace)
 {
+    if (standardPlace != nullptr)
+        *standardPlace = false;
     const char* named = std::getenv("KVL_MACHINE");
     if (named != nullptr && std::strcmp(named, "none") == 0)
     {
@@ -64,6 +59,8 @@ bool DefaultImagePath(std::string& path, std::string& error)
         return false;
     }
     path = folder + "/korvel/machine.img";
+    if (standardPlace != nullptr)
+        *standardPlace = true;
     return true;
 }
 
@@ -113,39 +110,60 @@ bool ImageStore::EnsureFolder(std::string& error) const
     return true;
 }
 
-int ImageStore::OpenLockFile(bool forWrite, std::string& error) const
+bool ImageStore::Lock(bool exclusive, FileLock& lock, std::string& error) const
 {
+    std::string why;
+    if (!CheckMachineFolder(folder_, why))
+    {
+        // Only the default place gets its missing folders made (EnsureFolder says which part of
+        // the path is in the way).
+        if ((errno != ENOENT && errno != ENOTDIR) || !options_.makeFolders)
+        {
+            error = Context(why);
+            return false;
+        }
+        if (!EnsureFolder(error))
+            return false;
+        if (!CheckMachineFolder(folder_, why))
+        {
+            error = Context(why);
+            return false;
+        }
+    }
     const std::string lockPath = path_ + ".lock";
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = OpenPlainFile(lockPath, O_RDWR | O_CREAT, 0600, why);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC); // flock works on a read-only descriptor
-    if (fd < 0 && forWrite)
-        error = Context("cannot open lock file " + lockPath + ": " + Why(errno));
-    return fd;
-}
-
-int ImageStore::PrepareWrite(std::string& error) const
-{
-    return EnsureFolder(error) ? OpenLockFile(true, error) : -1;
+    {
+        // flock works on a read-only descriptor, so a lock file that is there serves readers
+        // and writers alike. When there is none, the first reason is the one to report.
+        std::string again;
+        fd = OpenPlainFile(lockPath, O_RDONLY, 0, again);
+        if (fd < 0 && errno == ENOENT && !exclusive)
+            return true;
+        if (fd < 0 && errno != ENOENT)
+            why = again;
+    }
+    if (fd < 0)
+    {
+        error = Context("cannot open lock file " + lockPath + ": " + why);
+        return false;
+    }
+    lock = FileLock(fd, exclusive ? LOCK_EX : LOCK_SH);
+    return true;
 }
 
 ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error) const
 {
-    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string why;
+    struct stat st
+    {
+    };
+    const int fd = OpenPlainFile(path_, O_RDONLY, 0, why, &st);
     if (fd < 0)
     {
         if (errno == ENOENT)
             return Load::Missing;
-        error = Context("cannot open: " + Why(errno));
-        return Load::Unusable;
-    }
-    struct stat st
-    {
-    };
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        close(fd);
-        error = Context("not a regular file");
+        error = Context(why);
         return Load::Unusable;
     }
     const std::size_t limit = kImageHeaderSize + kImageMaxSize + kImageChecksumSize;
@@ -171,7 +189,6 @@ ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error) c
     }
     close(fd);
     bytes.resize(got);
-    std::string why;
     if (!ParseImage(bytes, state, why))
     {
         error = Context(why);
@@ -183,72 +200,31 @@ ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error) c
 bool ImageStore::Replace(const MachineState& state, std::string& error) const
 {
     const auto bytes = SerializeImage(state);
-    std::string temp = path_ + ".tmp-XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
+    std::string why;
+    if (!ReplaceFile(path_, bytes.data(), bytes.size(), options_.sync, why))
     {
-        error = Context("cannot write in folder " + folder_ + ": " + Why(errno));
+        error = Context(why);
         return false;
-    }
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes.data(), bytes.size());
-    if (ok && options_.sync)
-        ok = fsync(fd) == 0;
-    const int saved = errno;
-    ok = close(fd) == 0 && ok;
-    if (!ok)
-    {
-        unlink(temp.c_str());
-        error = Context("cannot write " + temp + ": " + Why(saved));
-        return false;
-    }
-    if (const char* hook = std::getenv(kCrashHookVariable);
-        hook != nullptr && std::strcmp(hook, "before-rename") == 0)
-        _exit(kCrashHookExitCode);
-    if (rename(temp.c_str(), path_.c_str()) != 0)
-    {
-        const int why = errno;
-        unlink(temp.c_str());
-        error = Context("cannot replace: " + Why(why));
-        return false;
-    }
-    if (options_.sync)
-    {
-        // The rename is durable only once the folder's entry is.
-        const int dir = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0)
-        {
-            fsync(dir);
-            close(dir);
-        }
-    }
-    // Under the exclusive lock no other write is under way, so any temporary file left in the
-    // folder is from a writer that died before its rename.
-    if (DIR* dir = opendir(folder_.c_str()))
-    {
-        const std::string prefix = BaseOf(path_) + ".tmp-";
-        while (const dirent* entry = readdir(dir))
-            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-                unlinkat(dirfd(dir), entry->d_name, 0);
-        closedir(dir);
     }
     return true;
 }
 
-ImageStore::Outcome ImageStore::Read(MachineState& state, std::string& error)
+ImageStore::Outcome ImageStore::Read(MachineState& state, std::string& error,
+                                     const WhileLocked& whileLocked)
 {
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         {
-            std::string ignored;
-            FileLock lock(OpenLockFile(false, ignored), LOCK_SH);
-            switch (LoadFile(state, error))
-            {
-            case Load::Ok:
-                return Outcome::Ok;
-            case Load::Unusable:
+            FileLock lock;
+            if (!Lock(false, lock, error))
                 return Outcome::Unusable;
-            case Load::Missing:
-                break;
+            const Load load = LoadFile(state, error);
+            if (load != Load::Missing)
+            {
+                const Outcome outcome = load == Load::Ok ? Outcome::Ok : Outcome::Unusable;
+                if (whileLocked)
+                    whileLocked(outcome);
+                return outcome;
             }
         }
         // First use: make the image under the exclusive lock (another process may be making it
@@ -261,12 +237,17 @@ ImageStore::Outcome ImageStore::Read(MachineState& state, std::string& error)
 }
 
 ImageStore::Outcome ImageStore::Update(const std::function<bool(MachineState&)>& change,
-                                       std::string& error)
+                                       std::string& error, const WhileLocked& whileLocked)
 {
-    const int lockFd = PrepareWrite(error);
-    if (lockFd < 0)
+    FileLock lock;
+    if (!Lock(true, lock, error))
         return Outcome::WriteFailed;
-    FileLock lock(lockFd, LOCK_EX);
+    const auto done = [&](Outcome outcome)
+    {
+        if (whileLocked)
+            whileLocked(outcome);
+        return outcome;
+    };
     MachineState state;
     bool write = false;
     switch (LoadFile(state, error))
@@ -274,14 +255,14 @@ ImageStore::Outcome ImageStore::Update(const std::function<bool(MachineState&)>&
     case Load::Ok:
         break;
     case Load::Unusable:
-        return Outcome::Unusable;
+        return done(Outcome::Unusable);
     case Load::Missing:
     {
         std::string why;
         if (!MakeFactoryState(options_.factory, state, why))
         {
             error = Context(why);
-            return Outcome::WriteFailed;
+            return done(Outcome::WriteFailed);
         }
         write = true;
         break;
@@ -289,16 +270,15 @@ ImageStore::Outcome ImageStore::Update(const std::function<bool(MachineState&)>&
     }
     write = change(state) || write;
     if (write && !Replace(state, error))
-        return Outcome::WriteFailed;
-    return Outcome::Ok;
+        return done(Outcome::WriteFailed);
+    return done(Outcome::Ok);
 }
 
 ImageStore::Outcome ImageStore::Create(const MachineState& state, bool force, std::string& error)
 {
-    const int lockFd = PrepareWrite(error);
-    if (lockFd < 0)
+    FileLock lock;
+    if (!Lock(true, lock, error))
         return Outcome::WriteFailed;
-    FileLock lock(lockFd, LOCK_EX);
     struct stat st
     {
     };
@@ -308,5 +288,14 @@ ImageStore::Outcome ImageStore::Create(const MachineState& state, bool force, st
         return Outcome::WriteFailed;
     }
     return Replace(state, error) ? Outcome::Ok : Outcome::WriteFailed;
+}
+
+bool ImageStore::WithLock(bool exclusive, const std::function<void()>& use, std::string& error)
+{
+    FileLock lock;
+    if (!Lock(exclusive, lock, error))
+        return false;
+    use();
+    return true;
 }
 } // namespace machine

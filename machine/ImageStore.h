@@ -5,9 +5,17 @@
 // current image under the lock, changes it, writes a temporary file in the same folder, syncs
 // it, renames it over the image and syncs the folder: a crash leaves either the old image or the
 // new one, whole. An image that cannot be read is never overwritten, except by Create with force.
+//
+// The lock is the machine's, not only the image's: the journal beside the image is appended to
+// under whichever lock the request holds and trimmed or cleared only under the exclusive one.
+//
+// Nothing is opened in a folder that another user owns or may write into, no link is followed
+// to the image, the lock file or the journal, and a FIFO or other special file in their place is
+// refused before anything could wait on it.
 #pragma once
 
 #include "machine/Factory.h"
+#include "machine/FileIo.h"
 #include "machine/MachineState.h"
 
 #include <functional>
@@ -17,13 +25,10 @@ namespace machine
 {
 // The image path: KVL_MACHINE when it is set (and not "none"), otherwise
 // $XDG_STATE_HOME/korvel/machine.img (default ~/.local/state). False with the reason when there
-// is none (KVL_MACHINE=none, or neither XDG_STATE_HOME nor HOME set).
-bool DefaultImagePath(std::string& path, std::string& error);
-
-// Test hook: KVL_MACHINE_TEST_CRASH=before-rename makes a write end the process (_exit) after
-// the temporary file is written and synced and before it is renamed over the image.
-inline constexpr const char* kCrashHookVariable = "KVL_MACHINE_TEST_CRASH";
-inline constexpr int kCrashHookExitCode = 86;
+// is none (KVL_MACHINE=none, or neither XDG_STATE_HOME nor HOME set). `standardPlace`, when
+// given, tells whether the path is the default one, the only place whose folders the machine
+// makes itself.
+bool DefaultImagePath(std::string& path, std::string& error, bool* standardPlace = nullptr);
 
 class ImageStore
 {
@@ -32,6 +37,9 @@ public:
     {
         // fsync of the file and the folder; only the fuzzers turn it off.
         bool sync = true;
+        // Make the image's missing folders (mode 0700). Only for the default place: a path a
+        // person names is taken as given, and a folder it lacks is an error.
+        bool makeFolders = false;
         FactorySettings factory;
     };
 
@@ -47,13 +55,23 @@ public:
 
     const std::string& Path() const { return path_; }
 
+    // Runs while the lock of a Read or Update is still held, with its outcome; not called when
+    // the lock could not be taken. (A reader without a lock file in a folder it may not write
+    // into holds none, and no writer or trim can be at work there.)
+    using WhileLocked = std::function<void(Outcome)>;
+
     // Reads the image under a shared lock; makes a factory-fresh one first when it is missing.
-    Outcome Read(MachineState& state, std::string& error);
+    Outcome Read(MachineState& state, std::string& error, const WhileLocked& whileLocked = {});
     // Under an exclusive lock: reads the current image (factory-fresh when missing), lets
     // `change` alter it and, when `change` returns true, replaces the image with the result.
-    Outcome Update(const std::function<bool(MachineState&)>& change, std::string& error);
+    Outcome Update(const std::function<bool(MachineState&)>& change, std::string& error,
+                   const WhileLocked& whileLocked = {});
     // Writes `state` as a new image; an existing one, usable or not, only with `force`.
     Outcome Create(const MachineState& state, bool force, std::string& error);
+    // Runs `use` under the machine's lock, shared or exclusive, without touching the image (the
+    // journal's reads, trims and clearing). False with the reason when the lock cannot be had;
+    // a shared one may be no lock at all, as for Read.
+    bool WithLock(bool exclusive, const std::function<void()>& use, std::string& error);
 
 private:
     enum class Load
@@ -64,10 +82,12 @@ private:
     };
     Load LoadFile(MachineState& state, std::string& error) const;
     bool Replace(const MachineState& state, std::string& error) const;
+    // Makes the missing folders of the image's path (mode 0700).
     bool EnsureFolder(std::string& error) const;
-    int OpenLockFile(bool forWrite, std::string& error) const;
-    // Makes the folder and opens the lock file for a write; -1 (with the reason) on failure.
-    int PrepareWrite(std::string& error) const;
+    // Takes the machine's lock. A reader in a folder it may not write into, where no lock file
+    // exists yet, goes on without one (`lock` holds nothing): only the folder's owner, who may
+    // not write there either, could be writing.
+    bool Lock(bool exclusive, FileLock& lock, std::string& error) const;
     std::string Context(const std::string& why) const;
 
     std::string path_;

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +29,8 @@ unsigned ProcessGeneration()
 }
 } // namespace
 
-Journal::Journal(std::string path, std::size_t limitBytes)
-    : path_(std::move(path)), limit_(limitBytes)
+Journal::Journal(std::string path, std::size_t limitBytes, bool sync)
+    : path_(std::move(path)), limit_(limitBytes), sync_(sync)
 {
 }
 
@@ -88,7 +87,7 @@ bool Journal::ParseLine(const std::string& line, JournalEntry& e)
     return true;
 }
 
-void Journal::Append(const JournalEntry& entry)
+bool Journal::Append(const JournalEntry& entry)
 {
     const std::string line = FormatLine(entry);
     std::lock_guard<std::mutex> guard(mutex_);
@@ -98,64 +97,85 @@ void Journal::Append(const JournalEntry& entry)
         close(fd_);
         fd_ = -1;
     }
-    // The second round is for a journal deleted since it was opened: the line goes to a new one.
+    // The second round is for a journal replaced (trimmed) or deleted since it was opened: the
+    // line goes to the file that now has the name.
     for (int round = 0; round < 2; ++round)
     {
         if (fd_ < 0)
         {
-            fd_ = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+            std::string why;
+            fd_ = OpenPlainFile(path_, O_WRONLY | O_APPEND | O_CREAT, 0600, why);
             generation_ = generation;
         }
         if (fd_ < 0)
-            return;
-        LockDescriptor(fd_, LOCK_EX);
-        WriteAll(fd_, line.data(), line.size());
+            return false;
+        // One write: a second one for a remainder could land after another process's line.
+        ssize_t written;
+        do
+            written = write(fd_, line.data(), line.size());
+        while (written < 0 && errno == EINTR);
         struct stat st
         {
         };
-        const bool known = fstat(fd_, &st) == 0;
-        if (known && st.st_nlink == 0)
+        if (fstat(fd_, &st) != 0)
+            return false;
+        if (st.st_nlink == 0)
         {
-            close(fd_); // releases the lock
+            close(fd_);
             fd_ = -1;
             continue;
         }
-        if (known && static_cast<std::size_t>(st.st_size) > limit_)
-        {
-            // Keep the newest half, from a line start, written back over the front of the file.
-            const std::string text = ReadAllFrom(fd_);
-            std::size_t from = text.size() - limit_ / 2;
-            from = text.find('\n', from);
-            from = from == std::string::npos ? text.size() : from + 1;
-            const std::string kept = text.substr(from);
-            if (ftruncate(fd_, 0) == 0)
-                WriteAll(fd_, kept.data(), kept.size()); // O_APPEND: writes at the new end, 0
-        }
-        LockDescriptor(fd_, LOCK_UN);
-        return;
+        return static_cast<std::size_t>(st.st_size) > limit_;
     }
+    return false;
+}
+
+bool Journal::ReadText(std::string& text, std::string& error) const
+{
+    text.clear();
+    std::string why;
+    const int fd = OpenPlainFile(path_, O_RDONLY, 0, why);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            return true;
+        error = "journal " + path_ + ": " + why;
+        return false;
+    }
+    text = ReadAllFrom(fd);
+    close(fd);
+    return true;
+}
+
+bool Journal::Trim(std::string& error)
+{
+    std::string text, why;
+    if (!ReadText(text, error))
+        return false;
+    if (text.size() <= limit_)
+        return true;
+    // The newest half, from a line's start, up to the last whole line.
+    std::size_t from = text.find('\n', text.size() - limit_ / 2);
+    from = from == std::string::npos ? text.size() : from + 1;
+    const std::size_t end = text.rfind('\n');
+    const std::size_t to = end == std::string::npos || end < from ? from : end + 1;
+    if (!ReplaceFile(path_, text.data() + from, to - from, sync_, why))
+    {
+        error = "journal " + path_ + ": " + why;
+        return false;
+    }
+    return true;
 }
 
 bool Journal::ReadAll(std::vector<JournalEntry>& entries, std::string& error) const
 {
     entries.clear();
-    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        if (errno == ENOENT)
-            return true;
-        error = "journal " + path_ + ": " + std::strerror(errno);
+    std::string text;
+    if (!ReadText(text, error))
         return false;
-    }
-    LockDescriptor(fd, LOCK_SH);
-    const std::string text = ReadAllFrom(fd);
-    close(fd);
     std::size_t at = 0;
-    while (at < text.size())
+    for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', at))
     {
-        auto end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
         JournalEntry e;
         if (ParseLine(text.substr(at, end - at), e))
             entries.push_back(std::move(e));
@@ -166,15 +186,15 @@ bool Journal::ReadAll(std::vector<JournalEntry>& entries, std::string& error) co
 
 bool Journal::Clear(std::string& error)
 {
-    const int fd = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    std::string why;
+    const int fd = OpenPlainFile(path_, O_WRONLY, 0, why);
     if (fd < 0)
     {
         if (errno == ENOENT)
             return true;
-        error = "journal " + path_ + ": " + std::strerror(errno);
+        error = "journal " + path_ + ": " + why;
         return false;
     }
-    LockDescriptor(fd, LOCK_EX);
     const bool ok = ftruncate(fd, 0) == 0;
     const int saved = errno;
     close(fd);

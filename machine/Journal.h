@@ -1,6 +1,16 @@
 // The request journal beside the image: one line per request (time, process, transport, request,
 // function, subfunction, status). It never holds a password or the owner's text. It is bounded:
-// past its size limit the oldest half is dropped, under the journal's own lock.
+// past its size limit the oldest half is dropped.
+//
+// The journal has no lock of its own; it lives under the machine's lock (ImageStore), which
+// every request already holds. A line is appended with one write() to the file opened for
+// appending, under the request's lock, shared or exclusive: appends of several processes do not
+// mix, as the kernel places each whole write at the file's end. The trim writes the newest half
+// to a new file and renames it over the journal, under the exclusive lock, so that no append runs
+// while it reads and renames. Lossless: a line written to a journal that a trim had already
+// replaced (a descriptor kept open from before) went to a file no longer linked, and is written
+// again to the journal the name now holds; that trim finished before the line's lock was taken,
+// so it did not copy the line, and no line is kept twice.
 #pragma once
 
 #include <cstdint>
@@ -26,17 +36,25 @@ class Journal
 public:
     static constexpr std::size_t kDefaultLimit = 256 * 1024;
 
-    explicit Journal(std::string path, std::size_t limitBytes = kDefaultLimit);
+    // `sync`: fsync the trimmed journal before its rename, as the image is; only tests of
+    // crashes, not of power loss, turn it off.
+    explicit Journal(std::string path, std::size_t limitBytes = kDefaultLimit, bool sync = true);
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
     const std::string& Path() const { return path_; }
 
-    // Best effort: a journal that cannot be written never fails the request it records.
-    void Append(const JournalEntry& entry);
-    // A missing journal is an empty one.
+    // Call under the machine's lock, shared or exclusive. Best effort: a journal that cannot be
+    // written never fails the request it records. True when the journal has grown past its
+    // limit: then Trim, under the exclusive lock.
+    bool Append(const JournalEntry& entry);
+    // Call under the machine's exclusive lock. Keeps the newest half, from a line's start; a
+    // kill at any moment leaves the old journal or the trimmed one, whole.
+    bool Trim(std::string& error);
+    // A missing journal is an empty one. A line still being written is not taken.
     bool ReadAll(std::vector<JournalEntry>& entries, std::string& error) const;
+    // Call under the machine's exclusive lock.
     bool Clear(std::string& error);
 
     static std::string FormatLine(const JournalEntry& entry);
@@ -44,12 +62,15 @@ public:
     static std::string Now();
 
 private:
+    // The whole file; a missing journal is empty.
+    bool ReadText(std::string& text, std::string& error) const;
+
     std::string path_;
     std::size_t limit_;
+    bool sync_;
     // Every request appends a line, so the descriptor stays open between appends (opening the
-    // file costs as much as the append itself). The mutex keeps two threads of one process
-    // apart, which one open file's flock does not; the generation tells a forked child, whose
-    // inherited descriptor shares the parent's lock, to open its own.
+    // file costs as much as the append itself). The mutex guards the descriptor between threads
+    // of one process; the generation tells a forked child to open its own.
     std::mutex mutex_;
     int fd_ = -1;
     unsigned generation_ = 0;

@@ -49,6 +49,12 @@ const char* ModeMeaning(std::uint8_t mode)
     }
 }
 
+std::string FaultJson(const machine::Fault& fault)
+{
+    return "{\"request\": " + JsonString(machine::InfoOf(fault.kind).name) +
+           ", \"status\": " + std::to_string(fault.status) + "}";
+}
+
 std::string Hex(std::uint8_t value)
 {
     char text[8];
@@ -59,18 +65,33 @@ std::string Hex(std::uint8_t value)
 
 bool ParseByte(const std::string& text, std::uint8_t& value)
 {
-    if (text.empty() || text[0] == '-' || text[0] == '+')
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty())
         return false;
-    char* end = nullptr;
-    const unsigned long n = std::strtoul(text.c_str(), &end, 0);
-    if (*end != '\0' || n > 0xFF)
-        return false;
+    unsigned n = 0;
+    for (const char c : digits)
+    {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        n = n * (hex ? 16 : 10) + static_cast<unsigned>(digit);
+        if (n > 0xFF)
+            return false;
+    }
     value = static_cast<std::uint8_t>(n);
     return true;
 }
 
-int Init(const std::string& path, const Arguments& args)
+int Init(machine::ImageStore& store, const Arguments& args)
 {
+    const std::string& path = store.Path();
     machine::FactorySettings settings;
     bool force = false;
     for (std::size_t i = 0; i < args.size(); ++i)
@@ -93,7 +114,6 @@ int Init(const std::string& path, const Arguments& args)
     std::string error;
     if (!machine::MakeFactoryState(settings, state, error))
         return Fail("machine image " + path + ": " + error);
-    machine::ImageStore store(path);
     if (store.Create(state, force, error) != machine::ImageStore::Outcome::Ok)
         return Fail(error);
     std::printf("%s: factory-fresh machine (type %u, power-loss support %u, device %s)\n",
@@ -142,14 +162,16 @@ int Status(machine::ImageStore& store, const Arguments& args)
         }
         out += ", \"faults\": [";
         for (std::size_t i = 0; i < s.faults.size(); ++i)
-            out += std::string(i ? ", " : "") +
-                   "{\"request\": " + JsonString(machine::InfoOf(s.faults[i].kind).name) +
-                   ", \"status\": " + std::to_string(s.faults[i].status) + "}";
+            out += std::string(i ? ", " : "") + FaultJson(s.faults[i]);
         out += "]}\n";
         std::fputs(out.c_str(), stdout);
         return kExitOk;
     }
 
+    // On a terminal the record's control bytes are shown, not obeyed.
+    const bool terminal = isatty(STDOUT_FILENO) == 1;
+    const auto shown = [terminal](const std::string& text)
+    { return terminal ? ShownOnTerminal(text) : text; };
     std::printf("Machine image       %s\n", store.Path().c_str());
     std::printf("Branded             %s (status byte %u)\n", s.Branded() ? "yes" : "no",
                 s.brandingStatus);
@@ -167,9 +189,9 @@ int Status(machine::ImageStore& store, const Arguments& args)
     {
         const OwnerRecordView v = ViewRecord(s.brandingText);
         std::printf("Owner details       colour %u\n", v.colour);
-        std::printf("  Name              %s\n", v.name.c_str());
-        std::printf("  Address           %s\n", v.address.c_str());
-        std::printf("  Telephone         %s\n", v.telephone.c_str());
+        std::printf("  Name              %s\n", shown(v.name).c_str());
+        std::printf("  Address           %s\n", shown(v.address).c_str());
+        std::printf("  Telephone         %s\n", shown(v.telephone).c_str());
     }
     if (s.faults.empty())
         std::printf("Faults              none\n");
@@ -203,7 +225,11 @@ int Boot(machine::ImageStore& store, const Arguments& args)
     std::vector<ScreenLine> screen;
     const BootOutcome outcome =
         kvltool::Boot(s, havePassword ? &password : nullptr, afterPowerLoss, screen);
-    std::fputs(RenderScreen(screen, isatty(STDOUT_FILENO) == 1).c_str(), stdout);
+    const bool terminal = isatty(STDOUT_FILENO) == 1;
+    if (terminal) // the record's control bytes are shown, not obeyed
+        for (auto& line : screen)
+            line.text = ShownOnTerminal(line.text, kScreenColumns);
+    std::fputs(RenderScreen(screen, terminal).c_str(), stdout);
     std::fflush(stdout);
     if (!outcome.passes)
     {
@@ -265,11 +291,19 @@ int Fault(machine::ImageStore& store, const Arguments& args)
         return Usage("fault takes add, list or clear");
     const std::string& verb = args[0];
     std::string error;
-    if (verb == "list" && args.size() == 1)
+    if (verb == "list" && (args.size() == 1 || (args.size() == 2 && args[1] == "--json")))
     {
         machine::MachineState s;
         if (!ReadState(store, s, error))
             return Fail(error);
+        if (args.size() == 2)
+        {
+            std::string out = "[";
+            for (std::size_t i = 0; i < s.faults.size(); ++i)
+                out += std::string(i ? ", " : "") + FaultJson(s.faults[i]);
+            std::fputs((out + "]\n").c_str(), stdout);
+            return kExitOk;
+        }
         for (const auto& f : s.faults)
             std::printf("%s %s (%s)\n", std::string(machine::InfoOf(f.kind).name).c_str(),
                         Hex(f.status).c_str(), machine::StatusName(f.status).c_str());
@@ -314,10 +348,10 @@ int Fault(machine::ImageStore& store, const Arguments& args)
             error);
         return outcome == machine::ImageStore::Outcome::Ok ? kExitOk : Fail(error);
     }
-    return Usage("fault add REQUEST STATUS | fault list | fault clear [REQUEST]");
+    return Usage("fault add REQUEST STATUS | fault list [--json] | fault clear [REQUEST]");
 }
 
-int JournalCommand(const std::string& path, const Arguments& args)
+int JournalCommand(machine::ImageStore& store, const Arguments& args)
 {
     bool json = false, clear = false;
     for (const auto& a : args)
@@ -329,10 +363,13 @@ int JournalCommand(const std::string& path, const Arguments& args)
         else
             return Usage("journal: unexpected '" + a + "'");
     }
-    machine::Journal journal(path + ".journal");
+    machine::Journal journal(store.Path() + ".journal");
     std::string error;
     std::vector<machine::JournalEntry> entries;
-    if (!journal.ReadAll(entries, error))
+    bool read = false;
+    if (!store.WithLock(
+            false, [&] { read = journal.ReadAll(entries, error); }, error) ||
+        !read)
         return Fail(error);
     if (json)
     {
@@ -357,7 +394,10 @@ int JournalCommand(const std::string& path, const Arguments& args)
                         e.transport.c_str(), e.request.c_str(), Hex(e.function).c_str(),
                         Hex(e.subFunction).c_str(), Hex(e.status).c_str(),
                         machine::StatusName(e.status).c_str());
-    if (clear && !journal.Clear(error))
+    bool cleared = false;
+    if (clear && (!store.WithLock(
+                      true, [&] { cleared = journal.Clear(error); }, error) ||
+                  !cleared))
         return Fail(error);
     return kExitOk;
 }

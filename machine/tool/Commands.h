@@ -16,13 +16,14 @@ inline constexpr int kExitRefused = 3; // boot: the password is refused or missi
 
 using Arguments = std::vector<std::string>;
 
-int Init(const std::string& path, const Arguments& args);
+int Init(machine::ImageStore& store, const Arguments& args);
 int Status(machine::ImageStore& store, const Arguments& args);
 int Boot(machine::ImageStore& store, const Arguments& args);
 int Set(machine::ImageStore& store, const Arguments& args);
 int Fault(machine::ImageStore& store, const Arguments& args);
-int JournalCommand(const std::string& path, const Arguments& args);
+int JournalCommand(machine::ImageStore& store, const Arguments& args);
 
-// A byte given as decimal or 0x hex; false when it is not a number from 0 to 255.
+// A byte given as decimal (leading zeros are decimal too: 010 is ten) or as 0x hex, with nothing
+// around it; false when it is not a number from 0 to 255.
 bool ParseByte(const std::string& text, std::uint8_t& value);
 } // namespace kvltool

@@ -11,25 +11,38 @@ namespace
 {
 const char kUsage[] =
     "usage: kvlmachine [--image PATH] COMMAND [ARGS]\n"
+    "       kvlmachine --help | --version\n"
     "\n"
     "  init [--force] [--machine-type N] [--no-power-loss] [--no-device]\n"
     "  status [--json]\n"
     "  boot [--password P] [--after-power-loss]\n"
     "  set KEY VALUE        KEY: status, password-mode, machine-type, power-loss, device\n"
-    "  fault add REQUEST STATUS | fault list | fault clear [REQUEST]\n"
+    "  fault add REQUEST STATUS | fault list [--json] | fault clear [REQUEST]\n"
     "  journal [--json] [--clear]\n"
     "  path                 the image this command works on\n"
     "\n"
-    "The image is KVL_MACHINE, or $XDG_STATE_HOME/korvel/machine.img (~/.local/state).\n"
+    "Numbers are decimal or 0x hex. The image is --image PATH, or KVL_MACHINE, or\n"
+    "$XDG_STATE_HOME/korvel/machine.img (~/.local/state); only the last one's folders are\n"
+    "made, and the image's folder must be the user's own, closed to other users' writes.\n"
     "Exit status: 0 done, 1 failed, 2 usage, 3 boot refused.\n";
+
+int Usage(const std::string& message)
+{
+    std::fprintf(stderr, "kvlmachine: %s\n\n%s", message.c_str(), kUsage);
+    return kvltool::kExitUsage;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     kvltool::Arguments args(argv + 1, argv + argc);
     std::string path;
-    if (args.size() >= 2 && args[0] == "--image")
+    if (!args.empty() && args[0] == "--image")
     {
+        if (args.size() < 2)
+            return Usage("--image needs a value: the path of the machine image");
+        if (args[1].empty())
+            return Usage("--image needs a path, not an empty one");
         path = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
@@ -38,17 +51,23 @@ int main(int argc, char** argv)
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? kvltool::kExitUsage : kvltool::kExitOk;
     }
+    if (args[0] == "--version")
+    {
+        std::printf("kvlmachine %s\n", KVL_VERSION);
+        return kvltool::kExitOk;
+    }
     std::string error;
-    if (path.empty() && !machine::DefaultImagePath(path, error))
+    machine::ImageStore::Options options;
+    if (path.empty() && !machine::DefaultImagePath(path, error, &options.makeFolders))
     {
         std::fprintf(stderr, "kvlmachine: %s\n", error.c_str());
         return kvltool::kExitFailed;
     }
     const std::string command = args[0];
     const kvltool::Arguments rest(args.begin() + 1, args.end());
-    machine::ImageStore store(path);
+    machine::ImageStore store(path, options);
     if (command == "init")
-        return kvltool::Init(path, rest);
+        return kvltool::Init(store, rest);
     if (command == "status")
         return kvltool::Status(store, rest);
     if (command == "boot")
@@ -58,12 +77,11 @@ int main(int argc, char** argv)
     if (command == "fault")
         return kvltool::Fault(store, rest);
     if (command == "journal")
-        return kvltool::JournalCommand(path, rest);
+        return kvltool::JournalCommand(store, rest);
     if (command == "path" && rest.empty())
     {
         std::printf("%s\n", path.c_str());
         return kvltool::kExitOk;
     }
-    std::fprintf(stderr, "kvlmachine: unknown command '%s'\n\n%s", command.c_str(), kUsage);
-    return kvltool::kExitUsage;
+    return Usage("unknown command '" + command + "'");
 }

@@ -42,4 +42,33 @@ OwnerRecordView ViewRecord(const std::string& record)
     }
     return view;
 }
+
+std::string ShownOnTerminal(std::string_view utf8, std::size_t columns)
+{
+    std::string out;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xC0) == 0x80)
+        {
+            out += utf8[i]; // the rest of a character already counted
+            continue;
+        }
+        const bool control = c < 0x20 || c == 0x7F;
+        const std::size_t width = control ? 4 : 1;
+        if (used + width > columns)
+            break;
+        used += width;
+        if (control)
+        {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+        else
+            out += utf8[i];
+    }
+    return out;
+}
 } // namespace kvltool

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvltool
@@ -22,4 +23,9 @@ struct OwnerRecordView
 // the rule, then one field per line up to its CR; a text that ends early leaves the later fields
 // empty. Nothing past the text's end is read.
 OwnerRecordView ViewRecord(const std::string& record);
+
+// The text as a terminal may be given it: each control character (below 0x20, and 0x7F), which
+// the terminal would obey (move, clear, retitle), shown as \xHH instead; cut to `columns`
+// characters.
+std::string ShownOnTerminal(std::string_view utf8, std::size_t columns = std::string_view::npos);
 } // namespace kvltool

@@ -48,6 +48,18 @@ void FocusFirstTabStop(HWND dialog)
                     edit->selectAll();
         }
 }
+// The class library centres a dialog that its initialisation neither moved nor showed, when it
+// has no owner or a disabled one (a modal dialog's owner always is), over the owner or the screen.
+void CentreIfUnplaced(CDialog& dialog, const QPoint& placed, bool ownerless)
+{
+    HWND hwnd = dialog.m_hWnd;
+    if (!ownerless || !platform::IsLiveWindow(hwnd) || !hwnd->widget)
+        return;
+    QWidget* frame = hwnd->widget;
+    if (frame->isVisible() || frame->pos() != placed)
+        return;
+    dialog.CenterWindow();
+}
 } // namespace
 
 int CDialog::DoModal()
@@ -63,8 +75,11 @@ int CDialog::DoModal()
     HWND hwnd = m_hWnd;
     m_endRequested = false;
     m_nModalResult = -1;
+    const QPoint placed = hwnd->widget->pos();
     if (OnInitDialog())
         FocusFirstTabStop(hwnd);
+    // A modal run disables the owner: the dialog is centred unless its initialisation placed it.
+    CentreIfUnplaced(*this, placed, true);
     // EndDialog inside OnInitDialog ends the run before the window ever shows.
     if (!m_endRequested && platform::IsLiveWindow(hwnd))
         platform::RunModalLoop(hwnd, platform::WindowKind::Dialog, std::string(), 0);
@@ -86,9 +101,13 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
                           parent != nullptr ? parent->m_hWnd : nullptr);
     HWND hwnd = m_hWnd;
     m_endRequested = false;
+    const QPoint placed = hwnd->widget->pos();
     const BOOL focus = OnInitDialog();
     if (!platform::IsLiveWindow(hwnd))
         return FALSE;
+    CentreIfUnplaced(*this, placed,
+                     parent == nullptr || !platform::IsLiveWindow(parent->m_hWnd) ||
+                         !parent->m_hWnd->widget || !parent->m_hWnd->widget->isEnabled());
     if (tpl->style & WS_VISIBLE)
     {
         QWidget* widget = hwnd->widget;
@@ -159,8 +178,7 @@ void MoveFocus(HWND dialog, int step)
 {
     std::vector<HWND> stops;
     for (HWND child : platform::Children(dialog))
-        if ((child->style & WS_TABSTOP) && child->widget && child->widget->isEnabled() &&
-            !child->widget->isHidden())
+        if (platform::IsTabStop(child))
             stops.push_back(child);
     if (stops.empty())
         return;

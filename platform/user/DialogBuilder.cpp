@@ -90,11 +90,21 @@ QWidget* OwnerWidget(CWnd* owner)
     return nullptr;
 }
 
+bool IsTabStop(HWND control)
+{
+    if (control == nullptr || !control->widget || !control->widget->isEnabled() ||
+        control->widget->isHidden())
+        return false;
+    // A radio group's tab stop is its checked button, whatever the template marked.
+    if (auto* radio = qobject_cast<QRadioButton*>(control->widget.data()); radio && radio->group())
+        return (radio->focusPolicy() & Qt::TabFocus) != 0;
+    return (control->style & WS_TABSTOP) != 0;
+}
+
 HWND FirstTabStop(HWND dialog)
 {
     for (HWND child : Children(dialog))
-        if ((child->style & WS_TABSTOP) && child->widget && child->widget->isEnabled() &&
-            !child->widget->isHidden())
+        if (IsTabStop(child))
             return child;
     return nullptr;
 }
@@ -142,6 +152,8 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
 
     QWidget* previousFocusable = nullptr;
     QButtonGroup* radioGroup = nullptr;
+    // Each group of automatic radio buttons with the button the template makes its tab stop.
+    std::vector<std::pair<QButtonGroup*, QAbstractButton*>> radioGroups;
     std::vector<std::pair<QLabel*, std::size_t>> labels; // label, index of its item
     std::vector<QWidget*> created;
 
@@ -167,13 +179,16 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
             }
             else if (kind == BS_AUTORADIOBUTTON)
             {
-                auto* radio = new QRadioButton(ControlText(item.text, true), frame);
+                auto* radio = new RadioWidget(ControlText(item.text, true), frame);
                 radio->setAutoExclusive(false);
                 if (radioGroup == nullptr)
                 {
                     radioGroup = new QButtonGroup(frame);
                     radioGroup->setExclusive(true);
+                    radioGroups.emplace_back(radioGroup, nullptr);
                 }
+                if ((item.style & WS_TABSTOP) && radioGroups.back().second == nullptr)
+                    radioGroups.back().second = radio;
                 radioGroup->addButton(radio);
                 control = radio;
             }
@@ -182,7 +197,9 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
             else
             {
                 auto* button = new QPushButton(ControlText(item.text, true), frame);
-                button->setAutoDefault(false);
+                // The dialog manager's default frame: heavy on the default push button, and on
+                // a push button while it has the focus.
+                button->setAutoDefault(true);
                 button->setDefault(kind == BS_DEFPUSHBUTTON);
                 control = button;
             }
@@ -204,7 +221,9 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
         {
             controlClass = WindowClass::ComboBox;
             const bool ownerDrawn = (item.style & (CBS_OWNERDRAWVARIABLE | 0x0010u)) != 0;
-            control = new ComboWidget(frame, ownerDrawn);
+            auto* combo = new ComboWidget(frame, ownerDrawn);
+            combo->droppedHeight = rect.height();
+            control = combo;
         }
         else
         {
@@ -268,6 +287,15 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
         if (auto* box = qobject_cast<QGroupBox*>(control))
             box->lower();
         created.push_back(control);
+    }
+
+    for (auto& [group, tabStop] : radioGroups)
+    {
+        if (tabStop == nullptr)
+            tabStop = group->buttons().front();
+        RadioGroupTabStop(group, tabStop);
+        QObject::connect(group, &QButtonGroup::buttonToggled,
+                         [group, tabStop] { RadioGroupTabStop(group, tabStop); });
     }
 
     // A label's mnemonic moves the focus to the control after it in the template.

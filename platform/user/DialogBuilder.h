@@ -16,7 +16,10 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
 // The widget a new top-level window should be owned by: the owner's top-level widget, else the
 // innermost modal window's (so the new window is not blocked by it).
 QWidget* OwnerWidget(CWnd* owner);
-// The first control of a dialog that takes the focus by Tab (WS_TABSTOP, visible, enabled).
+// Whether Tab stops at the control: WS_TABSTOP, visible and enabled; in a group of radio buttons
+// the checked one (the template's tab stop while none is checked).
+bool IsTabStop(HWND control);
+// The first control of a dialog that takes the focus by Tab.
 HWND FirstTabStop(HWND dialog);
 // The text limit of an edit control (0: the largest).
 void SetEditLimit(HWND edit, int maxChars);

@@ -16,9 +16,13 @@ QImage* TargetOf(const CDC* dc)
     return dc != nullptr && dc->m_hDC != nullptr ? dc->m_hDC->target : nullptr;
 }
 
-QRect ToQRect(LPCRECT rect)
+// A rectangle in the image's device pixels.
+QRect ToQRect(LPCRECT rect, qreal ratio)
 {
-    return QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+    const QRect logical(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+    if (ratio == 1.0)
+        return logical;
+    return QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toRect();
 }
 
 void Touched(const CDC* dc)
@@ -218,7 +222,7 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF colour)
     QImage* target = TargetOf(this);
     if (target == nullptr || rect == nullptr)
         return;
-    const QRect area = ToQRect(rect).intersected(target->rect());
+    const QRect area = ToQRect(rect, platform::PixelRatio(*target)).intersected(target->rect());
     const QRgb value = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
     for (int yy = area.top(); yy <= area.bottom(); ++yy)
     {
@@ -242,9 +246,14 @@ void CDC::FillRect(LPCRECT rect, CBrush* brush)
 COLORREF CDC::GetPixel(int x, int y) const
 {
     const QImage* target = TargetOf(this);
-    if (target == nullptr || !target->rect().contains(x, y))
+    if (target == nullptr)
         return CLR_INVALID;
-    const QRgb value = target->pixel(x, y);
+    // The logical pixel's top-left device pixel.
+    const qreal ratio = platform::PixelRatio(*target);
+    const QPoint at(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+    if (x < 0 || y < 0 || !target->rect().contains(at))
+        return CLR_INVALID;
+    const QRgb value = target->pixel(at);
     return RGB(qRed(value), qGreen(value), qBlue(value));
 }
 
@@ -258,11 +267,12 @@ CPaintDC::~CPaintDC() = default;
 
 namespace platform
 {
-ImageDC::ImageDC(QImage& image) : dc_(new CDC)
+ImageDC::ImageDC(QImage& image, std::optional<QFont> font) : dc_(new CDC)
 {
     dc_->m_hDC = new HDC__;
     dc_->m_hDC->owner = dc_;
     dc_->m_hDC->target = &image;
+    dc_->m_hDC->font = std::move(font);
 }
 
 ImageDC::~ImageDC()

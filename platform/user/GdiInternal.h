@@ -6,7 +6,10 @@
 #include "platform/user/Gdi.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
+
+#include <optional>
 
 struct HGDIOBJ__
 {
@@ -28,15 +31,19 @@ struct HDC__
     CBitmap* selectedBitmap = nullptr;
     CBrush* selectedBrush = nullptr;
     CBitmap defaultBitmap; // what a memory context holds before a bitmap is selected
+    // The font the context starts with: a control's own font for an owner-drawn entry, else the
+    // system font.
+    std::optional<QFont> font;
 };
 
 namespace platform
 {
-// A device context over an image the caller owns, for as long as this object lives.
+// A device context over an image the caller owns, for as long as this object lives; `font` is
+// the font it starts with (the control's, for an owner-drawn entry).
 class ImageDC
 {
 public:
-    explicit ImageDC(QImage& image);
+    explicit ImageDC(QImage& image, std::optional<QFont> font = std::nullopt);
     ~ImageDC();
     HDC Handle() const { return dc_->m_hDC; }
     CDC* Dc() const { return dc_; }
@@ -44,6 +51,13 @@ public:
 private:
     CDC* dc_;
 };
+
+// The image's device pixels per logical unit: 1 for bitmaps and surfaces, the screen's ratio
+// for an owner-drawn entry, which is drawn as sharp as the control's own text.
+inline qreal PixelRatio(const QImage& image)
+{
+    return image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+}
 
 // A window's surface: created at the widget's size (kept when the size is unchanged), starting
 // from the widget's background.

@@ -80,10 +80,13 @@ QString ToQText(LPCSTR text, int count)
     return QString::fromStdString(platform::AnsiToUtf8(std::string(text, length)));
 }
 
-QFont FontOf(CFont* selected)
+QFont FontOf(const CDC* dc, CFont* selected)
 {
     if (selected != nullptr && selected->m_hFont != nullptr)
         return selected->m_hFont->font;
+    // An owner-drawn entry's context starts with the control's font, as the original hands it.
+    if (dc->m_hDC != nullptr && dc->m_hDC->font)
+        return *dc->m_hDC->font;
     QFont font = QApplication::font();
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
@@ -218,7 +221,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT
     const QString value = ToQText(text, static_cast<int>(count));
     if (!value.isEmpty())
     {
-        const QFont font = FontOf(m_pFont);
+        const QFont font = FontOf(this, m_pFont);
         painter.setFont(font);
         const QFontMetrics metrics(font, target);
         painter.fillRect(QRect(x, y, metrics.horizontalAdvance(value), metrics.height()),
@@ -240,7 +243,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, const CString& te
 CSize CDC::GetTextExtent(LPCSTR text, int count) const
 {
     QImage* target = TargetOf(this);
-    const QFont font = FontOf(m_pFont);
+    const QFont font = FontOf(this, m_pFont);
     const QFontMetrics metrics =
         target != nullptr ? QFontMetrics(font, target) : QFontMetrics(font);
     return CSize(metrics.horizontalAdvance(ToQText(text, count)), metrics.height());
@@ -268,8 +271,13 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
     QPainter painter(target);
     if (fill.alpha() != 0 && right - left > 2 && bottom - top > 2)
         painter.fillRect(QRect(left + 1, top + 1, right - left - 2, bottom - top - 2), fill);
-    painter.setPen(QPen(Qt::black, 0));
-    painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+    // The outline as four filled edges, so that one logical pixel stays one pixel square at
+    // every pixel ratio.
+    const int width = right - left, height = bottom - top;
+    painter.fillRect(QRect(left, top, width, 1), Qt::black);
+    painter.fillRect(QRect(left, bottom - 1, width, 1), Qt::black);
+    painter.fillRect(QRect(left, top, 1, height), Qt::black);
+    painter.fillRect(QRect(right - 1, top, 1, height), Qt::black);
     painter.end();
     Touched(this);
     return TRUE;
@@ -286,14 +294,23 @@ void CDC::DrawFocusRect(LPCRECT rect)
     if (target == nullptr || rect == nullptr)
         return;
     const QRect bounds = target->rect();
+    // One logical pixel is `scale` device pixels square on a high-density entry.
+    const int scale = std::max(1, qRound(platform::PixelRatio(*target)));
     auto invert = [&](int x, int y)
     {
         // Every other pixel of the outline, by the sum of its coordinates, as the dotted pen.
-        if (((x + y) & 1) != 0 || !bounds.contains(x, y))
+        if (((x + y) & 1) != 0)
             return;
-        const QRgb value = target->pixel(x, y);
-        target->setPixel(x, y,
-                         qRgba(255 - qRed(value), 255 - qGreen(value), 255 - qBlue(value), 255));
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+            {
+                const int px = x * scale + dx, py = y * scale + dy;
+                if (!bounds.contains(px, py))
+                    continue;
+                const QRgb value = target->pixel(px, py);
+                target->setPixel(
+                    px, py, qRgba(255 - qRed(value), 255 - qGreen(value), 255 - qBlue(value), 255));
+            }
     };
     const int left = rect->left, top = rect->top, right = rect->right - 1,
               bottom = rect->bottom - 1;

@@ -1,12 +1,8 @@
 #include "platform/user/Help.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QPointer>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextBrowser>
-#include <QUrl>
+#include <QProcess>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <limits.h>
@@ -18,12 +14,6 @@
 
 namespace
 {
-QPointer<QTextBrowser>& HelpWindow()
-{
-    static QPointer<QTextBrowser> window;
-    return window;
-}
-
 std::string ProgramFolder()
 {
     char path[PATH_MAX];
@@ -32,15 +22,6 @@ std::string ProgramFolder()
         return ".";
     std::string program(path, static_cast<std::size_t>(n));
     return program.substr(0, program.rfind('/'));
-}
-
-bool HasAnchor(const QTextDocument& document, const QString& name)
-{
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
-            if (fragment.fragment().charFormat().anchorNames().contains(name))
-                return true;
-    return false;
 }
 } // namespace
 
@@ -54,6 +35,14 @@ std::string DefaultHelpFile()
     return ProgramFolder() + "/../share/markwise/help/branding.html";
 }
 
+std::string HelpViewerProgram()
+{
+    const char* named = std::getenv("KVL_HELP_VIEWER");
+    if (named != nullptr && *named != '\0')
+        return named;
+    return ProgramFolder() + "/markwise-help";
+}
+
 bool ShowHelp(const std::string& helpFile, DWORD context)
 {
     std::string error;
@@ -62,12 +51,7 @@ bool ShowHelp(const std::string& helpFile, DWORD context)
 
 bool ShowHelp(const std::string& helpFile, DWORD context, std::string& error)
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
-    {
-        error = "help: no application to show the help window in";
-        return false;
-    }
-    // Checked here, before any window exists, so that a missing file shows nothing at all.
+    // Checked here, before the viewer starts, so that a missing file shows nothing at all.
     int fd = open(helpFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
     {
@@ -81,31 +65,21 @@ bool ShowHelp(const std::string& helpFile, DWORD context, std::string& error)
         error = "help file " + helpFile + ": not a file";
         return false;
     }
-
-    auto& window = HelpWindow();
-    if (window == nullptr)
+    const std::string viewer = HelpViewerProgram();
+    if (access(viewer.c_str(), X_OK) != 0)
     {
-        window = new QTextBrowser;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setOpenExternalLinks(true);
-        window->resize(560, 480);
+        error = "help viewer " + viewer + ": " + std::strerror(errno);
+        return false;
     }
-    QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
-    if (window->source().adjusted(QUrl::RemoveFragment) != url)
-        window->setSource(url);
-    const QString anchor = QStringLiteral("context-%1").arg(context);
-    if (context != 0 && HasAnchor(*window->document(), anchor))
-        url.setFragment(anchor);
-    QString title = window->documentTitle().trimmed();
-    window->setWindowTitle(title.isEmpty() ? file.fileName() : title);
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    // Shown first: a place in the text can only be reached once the text has been laid out.
-    window->setSource(url);
-    if (url.fragment().isEmpty())
-        window->verticalScrollBar()->setValue(0);
-    window->raise();
-    window->activateWindow();
+    // The viewer is a process of its own, not a child that ends with this one: the help stays
+    // usable while a dialog here is modal, and open after this program has ended. A viewer
+    // already showing the file takes the request and comes to the front.
+    if (!QProcess::startDetached(QString::fromLocal8Bit(viewer.c_str()),
+                                 {file.absoluteFilePath(), QString::number(context)}))
+    {
+        error = "help viewer " + viewer + ": cannot be started";
+        return false;
+    }
     return true;
 }
 } // namespace platform

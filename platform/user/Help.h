@@ -1,7 +1,8 @@
 // The help engine. WinHelp with HELP_CONTEXT opens an application's help file at a topic; here the
-// help file is one HTML file, shown in a help window of the process: a text browser in a
-// top-level window titled with the file's <title>. There is one help window per process; asking
-// for help again brings it to the front at the asked place.
+// help file is one HTML file, shown by the help engine's own program (markwise-help, beside the
+// program): a window titled with the file's <title>, usable beside the program's modal dialogs
+// and open after the program has ended. One viewer per user and file; asking for help again
+// brings it to the front at the asked place.
 #pragma once
 
 #include "platform/kernel/Win32Types.h"
@@ -19,9 +20,13 @@ namespace platform
 // build tree and in the installed tree).
 std::string DefaultHelpFile();
 
-// Shows helpFile in the help window. Context 0 is the start of the file; another context N is the
-// anchor "context-N" when the file has it, else the start. false (and no window) when the file is
-// missing or unreadable, or when there is no Qt application to show a window in.
+// The help engine's program: $KVL_HELP_VIEWER when set, else markwise-help in the folder of the
+// running program.
+std::string HelpViewerProgram();
+
+// Starts the viewer on helpFile, detached. Context 0 is the start of the file; another context N
+// is the anchor "context-N" when the file has it, else the start. false (and no window) when the
+// file is missing or unreadable, or the viewer cannot be started.
 bool ShowHelp(const std::string& helpFile, DWORD context);
 // The same, saying why it failed ("help file /path/branding.html: No such file or directory").
 bool ShowHelp(const std::string& helpFile, DWORD context, std::string& error);

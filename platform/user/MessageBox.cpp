@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -134,7 +135,7 @@ int ShowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
     for (const Choice& choice : choices)
     {
         auto* button = new QPushButton(QString::fromLatin1(choice.text), box);
-        button->setAutoDefault(false);
+        button->setAutoDefault(true);
         button->setDefault(first);
         row->addWidget(button);
         HWND child = CreateWindowRecord(WindowClass::Button, button, nullptr, hwnd, choice.id,
@@ -145,6 +146,14 @@ int ShowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
         first = false;
     }
     row->addStretch(1);
+    // As the original, the box is wide enough for its caption as well as its text: the caption in
+    // the title bar's bold face, with room for the system menu and the close box.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const QFontMetrics titleMetrics(titleFont);
+    const int captionWidth =
+        titleMetrics.horizontalAdvance(box->windowTitle()) + 4 * titleMetrics.height() + 24;
+    layout->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
 
     RunModalLoop(hwnd, WindowKind::MessageBox, message, type);
     const int result = wnd->result < 0 ? (buttons == MB_YESNO ? IDNO : IDCANCEL) : wnd->result;

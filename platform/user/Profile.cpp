@@ -311,11 +311,22 @@ std::string WithIniValue(const std::string& text, const std::string& section,
 std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing, std::string& error)
 {
     missing = false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK and the check after: a FIFO or a device in the file's place would otherwise hold
+    // the program before its first window, waiting for a writer.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
     {
         missing = errno == ENOENT;
         error = Reason(path, errno);
+        return std::nullopt;
+    }
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(fd);
+        error = path + ": not a plain file";
         return std::nullopt;
     }
     std::string text;
@@ -339,7 +350,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing,
     return text;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& contents, std::string& error)
+bool ReplaceFileAtomically(const std::string& path, const std::string& contents, std::string& error,
+                           Durability durability)
 {
     std::string target = path;
     struct stat info
@@ -371,7 +383,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
         error = Reason("cannot write in " + folder, errno);
         return false;
     }
-    bool written = fchmod(fd, mode) == 0 && WriteAll(fd, contents) && fsync(fd) == 0;
+    bool written = fchmod(fd, mode) == 0 && WriteAll(fd, contents) &&
+                   (durability == Durability::Volatile || fsync(fd) == 0);
     int why = errno;
     if (close(fd) != 0 && written)
     {
@@ -386,6 +399,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
         error = Reason("cannot write " + target, why);
         return false;
     }
+    if (durability == Durability::Volatile)
+        return true;
     // The rename is durable only once the folder itself reaches the disk.
     int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0)

@@ -45,13 +45,21 @@ std::optional<std::string> IniValue(const std::string& text, const std::string& 
 std::string WithIniValue(const std::string& text, const std::string& section,
                          const std::string& entry, const std::string& value, bool ignoreCase);
 
-// Reads a whole file. nullopt when it cannot be read; `missing` tells whether it does not exist.
+// Reads a whole file. nullopt when it cannot be read or is not a plain file (a FIFO or device is
+// refused without waiting on it); `missing` tells whether it does not exist.
 std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing,
                                          std::string& error);
 // Replaces the file at path with contents: the folders are made (0700), a temporary file in the
 // same folder is written and flushed, then renamed over the old one, and the folder is flushed.
 // A symbolic link at path is followed, so the file it names is replaced and the link kept.
 // Keeps the old file's permissions; a new file is readable by its owner only.
-bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
-                           std::string& error);
+// Durability::Volatile leaves out both flushes, for files that do not outlive the session (the
+// runtime folder): the replacement is still atomic, only not made to survive a power loss.
+enum class Durability
+{
+    Durable,
+    Volatile
+};
+bool ReplaceFileAtomically(const std::string& path, const std::string& contents, std::string& error,
+                           Durability durability = Durability::Durable);
 } // namespace platform

@@ -244,7 +244,7 @@ int CPropertySheet::DoModal()
         if (!spec.shown)
             continue;
         auto* button = new QPushButton(QString::fromLatin1(spec.text), frame);
-        button->setAutoDefault(false);
+        button->setAutoDefault(true);
         button->setDefault(spec.id == IDOK);
         button->setGeometry(x, buttonsTop, margin.width(), margin.height());
         button->setEnabled(spec.id != ID_APPLY_NOW);

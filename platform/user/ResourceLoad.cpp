@@ -2,6 +2,8 @@
 
 #include "platform/user/WinApp.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 
@@ -37,6 +39,23 @@ HICON LoadIconResource(UINT id)
     auto record = std::make_unique<HICON__>();
     record->icon = icon;
     return (icons[id] = std::move(record)).get();
+}
+
+HICON ProgramIcon()
+{
+    static HICON program = []() -> HICON
+    {
+        UINT lowest = 0;
+        for (const QString& name : QDir(QStringLiteral(":/res/icon")).entryList(QDir::Files))
+        {
+            bool number = false;
+            const UINT id = QFileInfo(name).completeBaseName().toUInt(&number);
+            if (number && id != 0 && (lowest == 0 || id < lowest))
+                lowest = id;
+        }
+        return lowest != 0 ? LoadIconResource(lowest) : nullptr;
+    }();
+    return program;
 }
 
 QIcon IconOfHandle(HICON icon)

@@ -10,6 +10,9 @@ namespace platform
 {
 // nullptr when the program has no such icon.
 HICON LoadIconResource(UINT id);
+// The program's own icon: its icon resource with the lowest id, as the system takes the first
+// icon of a program file; nullptr when it has none.
+HICON ProgramIcon();
 // The resource name of a bitmap or icon id, for error messages and tests.
 std::string BitmapResourcePath(UINT id);
 std::string IconResourcePath(UINT id);

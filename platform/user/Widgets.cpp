@@ -5,14 +5,19 @@
 #include "platform/user/ComboBox.h"
 #include "platform/user/GdiInternal.h"
 #include "platform/user/KeyInput.h"
+#include "platform/user/ResourceLoad.h"
 #include "platform/user/WindowRecord.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+
+#include <algorithm>
 
 namespace platform
 {
@@ -77,7 +82,12 @@ void PaintWindow(QWidget* widget, HWND hwnd)
 
 // ---- dialogs -------------------------------------------------------------------------------
 
-DialogWidget::DialogWidget(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+DialogWidget::DialogWidget(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    // A window shows the program's icon in its title bar and on the task bar until the program
+    // gives it one of its own (WM_SETICON).
+    setWindowIcon(IconOfHandle(ProgramIcon()));
+}
 
 namespace
 {
@@ -287,6 +297,64 @@ void StaticWidget::paintEvent(QPaintEvent* event)
     PaintWindow(this, hwnd);
 }
 
+// ---- radio button ---------------------------------------------------------------------------
+
+RadioWidget::RadioWidget(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+void RadioWidget::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    int step = 0;
+    if (mods == Qt::NoModifier)
+        switch (event->key())
+        {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            step = -1;
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            step = 1;
+            break;
+        default:
+            break;
+        }
+    QButtonGroup* buttons = group();
+    if (step == 0 || buttons == nullptr)
+    {
+        QRadioButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // The dialog manager's arrow keys: the next button of the group that can take the focus,
+    // round the group; an automatic radio button is pressed as the focus reaches it, so focus
+    // and check move together and the dialog hears BN_CLICKED.
+    const QList<QAbstractButton*> members = buttons->buttons();
+    const int count = static_cast<int>(members.size());
+    const int at = static_cast<int>(members.indexOf(this));
+    for (int n = 1; n < count; ++n)
+    {
+        QAbstractButton* next = members[((at + step * n) % count + count) % count];
+        if (!next->isEnabled() || next->isHidden())
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        if (!next->isChecked())
+            next->click();
+        return;
+    }
+}
+
+void RadioGroupTabStop(QButtonGroup* group, QAbstractButton* tabStop)
+{
+    // Tab reaches a radio group at its checked button (the group's own tab stop while none is
+    // checked): that button alone is in the keyboard's tab order.
+    QAbstractButton* checked = group->checkedButton();
+    QAbstractButton* target =
+        checked != nullptr && checked->isEnabled() && !checked->isHidden() ? checked : tabStop;
+    for (QAbstractButton* button : group->buttons())
+        button->setFocusPolicy(button == target ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 // ---- combo box -----------------------------------------------------------------------------
 
 ComboWidget::ComboWidget(QWidget* parent, bool ownerDrawn)
@@ -312,30 +380,46 @@ QSize ComboWidget::minimumSizeHint() const
     return size;
 }
 
-void ComboWidget::DrawOwnerItem(QPainter& painter, const QRect& rect, int index, UINT action,
-                                UINT state)
+void ComboWidget::DrawOwnerItem(QPainter& painter, const QRect& rect, int index,
+                                std::initializer_list<UINT> actions, UINT state)
 {
     HWND__* record = Record(hwnd);
     auto* box = record ? dynamic_cast<CComboBox*>(record->wnd) : nullptr;
     if (box == nullptr || rect.isEmpty())
         return;
     // The entry draws into a device context of its own rectangle, as the original hands the
-    // list's context with the entry's rectangle; what it drew is then shown in place.
-    QImage image(rect.size(), QImage::Format_RGB32);
+    // list's context with the entry's rectangle; every pass (the entry, then its focus) draws
+    // into that one context, and what they drew is then shown in place. The context holds the
+    // control's font and has the screen's pixel density, so the entry is as sharp as other text.
+    // The device's density, or the scale of a picture the widget is rendered into.
+    const QTransform toDevice = painter.deviceTransform();
+    qreal ratio =
+        painter.device() != nullptr ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
+    if (toDevice.type() <= QTransform::TxScale)
+        ratio = std::max(ratio, std::min(toDevice.m11(), toDevice.m22()));
+    ratio = std::max<qreal>(1.0, ratio);
+    QImage image((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(palette().color(QPalette::Base));
     {
-        ImageDC dc(image);
-        DRAWITEMSTRUCT item{};
-        item.CtlType = ODT_COMBOBOX;
-        item.CtlID = static_cast<UINT>(record->id);
-        item.itemID = static_cast<UINT>(index);
-        item.itemAction = action;
-        item.itemState = state;
-        item.hwndItem = hwnd;
-        item.hDC = dc.Handle();
-        item.rcItem = RECT{0, 0, rect.width(), rect.height()};
-        item.itemData = index >= 0 ? box->GetItemData(index) : 0;
-        box->DrawItem(&item);
+        ImageDC dc(image, font());
+        const HWND self = hwnd;
+        for (UINT action : actions)
+        {
+            if (!IsLiveWindow(self))
+                return;
+            DRAWITEMSTRUCT item{};
+            item.CtlType = ODT_COMBOBOX;
+            item.CtlID = static_cast<UINT>(record->id);
+            item.itemID = static_cast<UINT>(index);
+            item.itemAction = action;
+            item.itemState = state;
+            item.hwndItem = hwnd;
+            item.hDC = dc.Handle();
+            item.rcItem = RECT{0, 0, rect.width(), rect.height()};
+            item.itemData = index >= 0 ? box->GetItemData(index) : 0;
+            box->DrawItem(&item);
+        }
     }
     painter.drawImage(rect.topLeft(), image);
 }
@@ -360,9 +444,28 @@ void ComboWidget::paintEvent(QPaintEvent* event)
         state |= ODS_SELECTED | ODS_FOCUS;
     if (!isEnabled())
         state |= ODS_DISABLED;
-    DrawOwnerItem(painter, field, currentIndex(), ODA_DRAWENTIRE, state);
     if (hasFocus())
-        DrawOwnerItem(painter, field, currentIndex(), ODA_FOCUS, state);
+        DrawOwnerItem(painter, field, currentIndex(), {ODA_DRAWENTIRE, ODA_FOCUS}, state);
+    else
+        DrawOwnerItem(painter, field, currentIndex(), {ODA_DRAWENTIRE}, state);
+}
+
+void ComboWidget::showPopup()
+{
+    // The template's height is the dropped list's with the selection field: the list shows as
+    // many whole entries as fit below the field, and scrolls to the others.
+    if (droppedHeight > 0 && count() > 0)
+    {
+        int entry = itemHeight;
+        const QVariant measured = itemData(0, Qt::UserRole + 1);
+        if (measured.isValid() && measured.toInt() > 0)
+            entry = measured.toInt();
+        if (entry <= 0)
+            entry = fontMetrics().height();
+        setMaxVisibleItems(std::max(1, (droppedHeight - height()) / entry));
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    QComboBox::showPopup();
 }
 
 void ComboWidget::focusInEvent(QFocusEvent* event)
@@ -384,7 +487,7 @@ void OwnerDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         state |= ODS_SELECTED;
     if (option.state & QStyle::State_HasFocus)
         state |= ODS_FOCUS;
-    combo_->DrawOwnerItem(*painter, option.rect, index.row(), ODA_DRAWENTIRE, state);
+    combo_->DrawOwnerItem(*painter, option.rect, index.row(), {ODA_DRAWENTIRE}, state);
 }
 
 QSize OwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option,

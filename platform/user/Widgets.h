@@ -4,13 +4,17 @@
 
 #include "platform/user/UserTypes.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QWidget>
+
+#include <initializer_list>
 
 namespace platform
 {
@@ -74,6 +78,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// An automatic radio button of a group: the arrow keys move focus and check together.
+class RadioWidget : public QRadioButton, public WindowWidget
+{
+public:
+    RadioWidget(const QString& text, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Makes the checked button of `group` its tab stop (`tabStop`, the template's, while none is).
+void RadioGroupTabStop(QButtonGroup* group, QAbstractButton* tabStop);
+
 class ComboWidget : public QComboBox, public WindowWidget
 {
 public:
@@ -81,8 +98,12 @@ public:
     bool ownerDrawn;
     int itemHeight = -1;      // entries, -1: the style's own
     int selectionHeight = -1; // the selection field, -1: the style's own
-    // Draws one entry (or the selection field, index -1) through the object's DrawItem.
-    void DrawOwnerItem(QPainter& painter, const QRect& rect, int index, UINT action, UINT state);
+    int droppedHeight = -1;   // the template's height: selection field and dropped list
+    // Draws one entry (or the selection field, index -1) through the object's DrawItem, one call
+    // per action, all into one device context.
+    void DrawOwnerItem(QPainter& painter, const QRect& rect, int index,
+                       std::initializer_list<UINT> actions, UINT state);
+    void showPopup() override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -46,11 +46,13 @@ bool EndsWith(const std::string& text, const std::string& end)
 }
 
 // A title is replaced by renaming a complete file over it, so a finder reads either the old or
-// the new title, never half of one.
+// the new title, never half of one. Nothing is flushed to the disk: the runtime folder ends with
+// the session, and every shown window would otherwise wait for two flushes.
 bool WriteTitle(const std::string& folder, const std::string& id, const std::string& title)
 {
     std::string error;
-    return platform::ReplaceFileAtomically(folder + "/" + id + ".title", title, error);
+    return platform::ReplaceFileAtomically(folder + "/" + id + ".title", title, error,
+                                           platform::Durability::Volatile);
 }
 
 // The lock file is locked before it gets its name, so no finder ever sees it free while its

@@ -1,30 +1,29 @@
+// The help engine: WinHelp's request starts the help viewer, a program of its own, on the help
+// file and context (recorded here by the viewer double); the viewer shows the file at the asked
+// place and one viewer per file takes the later requests.
+#include "platform/help/HelpViewer.h"
 #include "platform/user/Help.h"
+#include "tests/desktop/Support.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QScrollBar>
-#include <QTextBrowser>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace
 {
-QList<QTextBrowser*> HelpWindows()
-{
-    QList<QTextBrowser*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* browser = qobject_cast<QTextBrowser*>(widget); browser && browser->isVisible())
-            windows.append(browser);
-    return windows;
-}
-
 class Help : public ::testing::Test
 {
 protected:
@@ -45,6 +44,7 @@ protected:
     {
         folder = fs::path(std::getenv("HOME")) / "help";
         fs::create_directories(folder);
+        fs::remove(std::getenv("KVL_HELP_RECORD"));
         file = (folder / "branding.html").string();
         std::ofstream html(file);
         html << "<html><head><title>Korvel Markwise Help</title></head><body><h1>Contents</h1>";
@@ -67,22 +67,43 @@ protected:
     std::string file;
 };
 
-TEST_F(Help, AMissingFileShowsNothing)
+TEST_F(Help, AMissingFileOrViewerStartsNothing)
 {
     std::string error;
     EXPECT_FALSE(platform::ShowHelp((folder / "missing.html").string(), 0, error));
     EXPECT_NE(error.find("missing.html"), std::string::npos) << error;
     EXPECT_FALSE(platform::ShowHelp(folder.string(), 0)) << "a folder is not a help file";
-    Settle();
-    EXPECT_TRUE(HelpWindows().isEmpty());
+
+    const std::string viewer = std::getenv("KVL_HELP_VIEWER");
+    setenv("KVL_HELP_VIEWER", (folder / "no-viewer").c_str(), 1);
+    error.clear();
+    EXPECT_FALSE(platform::ShowHelp(file, 0, error));
+    EXPECT_NE(error.find("no-viewer"), std::string::npos) << error;
+    setenv("KVL_HELP_VIEWER", viewer.c_str(), 1);
+
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(desktoptest::HelpRequests(1, 0ms).empty());
 }
 
-TEST_F(Help, OneWindowTitledFromTheFileOpensAtTheAskedPlace)
+TEST_F(Help, TheViewerIsStartedOnTheFileAndContext)
+{
+    ASSERT_TRUE(platform::ShowHelp(file, 0));
+    ASSERT_TRUE(platform::ShowHelp(file, 7));
+    const auto requests = desktoptest::HelpRequests(2);
+    ASSERT_EQ(requests.size(), 2u);
+    // Started detached, the two may record in either order.
+    const std::string absolute = fs::absolute(file).string();
+    EXPECT_TRUE((requests[0] == absolute + " 0" && requests[1] == absolute + " 7") ||
+                (requests[0] == absolute + " 7" && requests[1] == absolute + " 0"))
+        << requests[0] << " / " << requests[1];
+}
+
+TEST_F(Help, TheViewerIsTitledFromTheFileAndOpensAtTheAskedPlace)
 {
     struct Row
     {
         const char* name;
-        DWORD context;
+        unsigned long context;
         bool atStart;
     };
     const Row rows[] = {
@@ -91,32 +112,67 @@ TEST_F(Help, OneWindowTitledFromTheFileOpensAtTheAskedPlace)
         {"back to the start", 0, true},
         {"a context without an anchor: the start", 8, true},
     };
+    platform::HelpViewer viewer(QString::fromStdString(file));
     for (const auto& row : rows)
     {
-        ASSERT_TRUE(platform::ShowHelp(file, row.context)) << row.name;
+        viewer.ShowContext(row.context);
         Settle();
-        const auto windows = HelpWindows();
-        ASSERT_EQ(windows.size(), 1) << row.name;
-        EXPECT_EQ(windows[0]->windowTitle(), "Korvel Markwise Help") << row.name;
-        EXPECT_EQ(windows[0]->verticalScrollBar()->value() == 0, row.atStart) << row.name;
+        EXPECT_TRUE(viewer.isVisible()) << row.name;
+        EXPECT_EQ(viewer.windowTitle(), "Korvel Markwise Help") << row.name;
+        EXPECT_EQ(viewer.verticalScrollBar()->value() == 0, row.atStart) << row.name;
     }
-
-    // A closed help window is gone; help opens a new one.
-    HelpWindows()[0]->close();
-    Settle();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(HelpWindows().isEmpty());
-    ASSERT_TRUE(platform::ShowHelp(file, 0));
-    EXPECT_EQ(HelpWindows().size(), 1);
 }
 
-TEST_F(Help, TheHelpFileLiesBesideTheProgram)
+// The real viewer program, twice on one file: the second start hands its context to the first and
+// ends; the first goes on.
+TEST_F(Help, ASecondStartHandsTheRequestToTheRunningViewer)
+{
+    const std::string double_ = std::getenv("KVL_HELP_VIEWER");
+    unsetenv("KVL_HELP_VIEWER");
+    const QString viewer = QString::fromStdString(platform::HelpViewerProgram());
+    setenv("KVL_HELP_VIEWER", double_.c_str(), 1);
+    ASSERT_TRUE(fs::exists(viewer.toStdString())) << viewer.toStdString();
+    QProcess first;
+    first.start(viewer, {QString::fromStdString(file), QStringLiteral("0")});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    bool answered = false;
+    for (int i = 0; i < 200 && !answered; ++i)
+    {
+        answered = platform::HandToRunningViewer(QString::fromStdString(file), 0);
+        if (!answered)
+            std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(answered) << "the first viewer never answered";
+
+    QProcess second;
+    second.start(viewer, {QString::fromStdString(file), QStringLiteral("7")});
+    EXPECT_TRUE(second.waitForFinished(10000)) << "the second start should hand over and end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    QProcess missing;
+    missing.start(viewer, {QString::fromStdString((folder / "missing.html").string())});
+    ASSERT_TRUE(missing.waitForFinished(10000));
+    EXPECT_NE(missing.exitCode(), 0) << "a missing file is an error, not a blank window";
+
+    first.kill();
+    first.waitForFinished(5000);
+}
+
+TEST_F(Help, TheHelpFileAndViewerLieBesideTheProgram)
 {
     setenv("KVL_HELP_FILE", file.c_str(), 1);
     EXPECT_EQ(platform::DefaultHelpFile(), file);
     unsetenv("KVL_HELP_FILE");
     const std::string program = fs::read_symlink("/proc/self/exe").string();
+    const std::string folderOfProgram = program.substr(0, program.rfind('/'));
     EXPECT_EQ(platform::DefaultHelpFile(),
-              program.substr(0, program.rfind('/')) + "/../share/markwise/help/branding.html");
+              folderOfProgram + "/../share/markwise/help/branding.html");
+    const std::string viewer = std::getenv("KVL_HELP_VIEWER") ? std::getenv("KVL_HELP_VIEWER") : "";
+    unsetenv("KVL_HELP_VIEWER");
+    EXPECT_EQ(platform::HelpViewerProgram(), folderOfProgram + "/markwise-help");
+    if (!viewer.empty())
+        setenv("KVL_HELP_VIEWER", viewer.c_str(), 1);
 }
 } // namespace

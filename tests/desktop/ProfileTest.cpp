@@ -197,6 +197,30 @@ TEST_F(Profile, FailedWriteReportsWhyAndLosesNothing)
     fs::permissions(config / "Korvel", fs::perms::owner_all);
 }
 
+// A FIFO in the profile's place has no writer: opening it to read would wait for ever, and the
+// program would never reach its first window. It is refused at once, and left as it is.
+TEST_F(Profile, FifoInTheProfilesPlaceIsRefusedWithoutWaiting)
+{
+    fs::create_directories(config / "Korvel");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const std::string profile = path;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        alarm(10); // a wait on the FIFO ends the child instead of the whole suite
+        std::string error;
+        const bool refused = ReadProfileInt(profile, "Options", "FirstBoot", 7) == 7 &&
+                             !WriteProfileInt(profile, "Options", "FirstBoot", 1, error) &&
+                             error.find(profile) != std::string::npos;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the profile's reader waited on the FIFO";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_TRUE(fs::is_fifo(path));
+}
+
 TEST_F(Profile, TwoProcessesWritingAtOnceKeepBothEntries)
 {
     const int kEntries = 40;

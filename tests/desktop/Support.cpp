@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace desktoptest
 {
@@ -63,5 +65,28 @@ bool RunUnprivileged(const std::function<bool()>& step)
     EXPECT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 3) << "could not become uid 65534";
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+std::vector<std::string> HelpRequests(std::size_t count, std::chrono::milliseconds limit)
+{
+    const char* record = std::getenv("KVL_HELP_RECORD");
+    std::vector<std::string> lines;
+    if (record == nullptr)
+    {
+        ADD_FAILURE() << "KVL_HELP_RECORD is not set";
+        return lines;
+    }
+    // The viewer is started detached: its record arrives a little after the request.
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do
+    {
+        lines.clear();
+        std::ifstream in(record);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        if (lines.size() >= count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return lines;
 }
 } // namespace desktoptest

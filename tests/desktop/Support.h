@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace desktoptest
 {
@@ -25,4 +27,8 @@ void HandOver(const std::string& path);
 // Runs step under that user and returns its result. Under root the step runs in a forked child:
 // it can report only through its result and through files.
 bool RunUnprivileged(const std::function<bool()>& step);
+// The requests the help viewer double (tests/support/help-viewer-double) has recorded, as
+// "FILE CONTEXT" lines, once there are at least `count` of them or `limit` has passed.
+std::vector<std::string> HelpRequests(std::size_t count,
+                                      std::chrono::milliseconds limit = std::chrono::seconds(10));
 } // namespace desktoptest

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -55,13 +56,21 @@ protected:
 
     // The installed program, as the desktop starts it: the installed autostart folder is the
     // Run key.
-    std::unique_ptr<shelltest::Process> Start() const
+    std::unique_ptr<shelltest::Process> Start(std::vector<std::string> extra = {}) const
     {
-        return std::make_unique<shelltest::Process>(
-            (prefix / "bin/branding").string(),
-            std::vector<std::string>{"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
-                                     "XDG_CONFIG_DIRS=" +
-                                         (prefix.parent_path() / "etc/xdg").string()});
+        extra.insert(extra.end(),
+                     {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
+                      "XDG_CONFIG_DIRS=" + (prefix.parent_path() / "etc/xdg").string()});
+        return std::make_unique<shelltest::Process>((prefix / "bin/branding").string(), extra);
+    }
+
+    // A fingerprint of what the window shows now.
+    std::string Picture(const std::string& window) const
+    {
+        const e2e::Result picture =
+            e2e::Run(server->Display(), "import -window " + window + " rgb:- | md5sum");
+        EXPECT_EQ(picture.status, 0);
+        return picture.output;
     }
 
     // The window titled `title`, once it shows (fails the test when it does not).
@@ -189,5 +198,67 @@ TEST_F(InstalledProgram, RebrandingChangesTheAddressAfterThePrompt)
     const e2e::Result screen = Boot("");
     EXPECT_EQ(screen.status, 0) << "mode 0 asks for no password at power-on";
     EXPECT_NE(screen.output.find("2 Difference Lane"), std::string::npos) << screen.output;
+}
+// Help beside the modal sheet, as the original help engine gives it: F1 opens the help viewer (the
+// installed one, a program of its own) in front; it scrolls and follows a link while the sheet is
+// modal; and it is still open after the program has ended.
+TEST_F(InstalledProgram, HelpIsUsableBesideTheModalSheetAndOutlivesTheProgram)
+{
+    if (!e2e::Installed("import"))
+        GTEST_SKIP() << "import is not installed (scripts/install-deps installs imagemagick)";
+    sheettest::BrandMachine("Secret1", 4, "Ada Byron", "1 Analytical Row", "555-0101");
+    shelltest::SetFirstBoot(1);
+    // With a window manager, "in front" is the active window.
+    std::unique_ptr<shelltest::Process> manager;
+    const e2e::Result icewm = e2e::Run("", "command -v icewm");
+    if (icewm.status == 0)
+        manager = std::make_unique<shelltest::Process>(
+            icewm.output.substr(0, icewm.output.find('\n')),
+            std::vector<std::string>{"DISPLAY=" + server->Display()});
+
+    // The viewer the installation holds, not the tests' double.
+    auto program = Start({"KVL_HELP_VIEWER="});
+    const std::string sheet = Window("Korvel Markwise");
+    Keys(sheet, "F1");
+    const std::string help = Window("Markwise Help");
+    ASSERT_FALSE(help.empty());
+    if (manager)
+    {
+        std::string active;
+        for (int i = 0; i < 50 && active != help; ++i)
+        {
+            std::this_thread::sleep_for(100ms);
+            active = e2e::Run(server->Display(), "xdotool getactivewindow").output;
+            active = active.substr(0, active.find('\n'));
+        }
+        EXPECT_EQ(active, help) << "the help is in front of the sheet";
+    }
+
+    // Keys to the help, through the window manager when there is one (it decides the focus).
+    auto helpKeys = [&](const std::string& keys)
+    {
+        e2e::Run(server->Display(), std::string("xdotool ") +
+                                        (manager ? "windowactivate" : "windowfocus") + " --sync " +
+                                        help + " 2>&1");
+        const e2e::Result pressed =
+            e2e::Run(server->Display(), "xdotool key --delay 60 " + keys + " 2>&1");
+        EXPECT_EQ(pressed.status, 0) << pressed.output;
+        std::this_thread::sleep_for(500ms);
+    };
+    const std::string top = Picture(help);
+    helpKeys("Next"); // Page Down
+    EXPECT_NE(Picture(help), top) << "the help scrolls while the sheet is modal";
+    helpKeys("Home shift+Tab"); // the top, then back to the last link of the contents
+    const std::string onLink = Picture(help);
+    helpKeys("Return");
+    EXPECT_NE(Picture(help), onLink) << "the help follows a link while the sheet is modal";
+    EXPECT_TRUE(program->Running()) << "the sheet is still open";
+
+    Keys(sheet, "Escape");
+    ASSERT_TRUE(program->Ended(30s)) << "Cancel ends the program";
+    EXPECT_EQ(e2e::WaitForWindow(server->Display(), "Markwise Help", 2s), help)
+        << "the help stays open after the program has ended";
+    // The viewer is no child of this test: it ends with the X server, or here.
+    e2e::Run(server->Display(), "kill $(xdotool getwindowpid " + help + ") 2>/dev/null");
 }
 } // namespace

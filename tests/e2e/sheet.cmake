@@ -15,4 +15,5 @@ kvl_add_test(e2e_branding_test
 target_compile_definitions(e2e_branding_test PRIVATE KVL_BUILD_DIR="${CMAKE_BINARY_DIR}"
   KVL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # What `cmake --install` installs must be built first.
-add_dependencies(e2e_branding_test branding kvlmachine kvlmachine-driver Telvex brandinghelp)
+add_dependencies(e2e_branding_test branding kvlmachine kvlmachine-driver Telvex brandinghelp
+  markwise-help)

@@ -399,19 +399,59 @@ TEST(Journal, KeepsWithinItsLimitAndDropsTheOldest)
 {
     TempFolder tmp;
     Journal journal(tmp / "j", 4096);
+    std::string error;
     for (int i = 0; i < 500; ++i)
     {
         JournalEntry e{Journal::Now(), i, "device", "ReadMachineType", 0x10, 0x04, 0};
-        journal.Append(e);
+        if (journal.Append(e))
+        {
+            ASSERT_TRUE(journal.Trim(error)) << error;
+        }
     }
     EXPECT_LE(ReadBytes(tmp / "j").size(), 4096u);
     std::vector<JournalEntry> entries;
-    std::string error;
     ASSERT_TRUE(journal.ReadAll(entries, error));
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().pid, 499);
     for (std::size_t i = 1; i < entries.size(); ++i)
         EXPECT_EQ(entries[i].pid, entries[i - 1].pid + 1) << "a line was lost or cut";
+}
+
+// The trim writes the kept half to a new file and renames it over the journal: one that dies
+// before its rename leaves the journal as it was, every line of it.
+TEST(Journal, TrimKilledBeforeItsRenameLeavesTheWholeJournal)
+{
+    TempFolder tmp;
+    const std::string path = tmp / "j";
+    Journal journal(path, 1024);
+    long appended = 0;
+    while (!journal.Append(
+        JournalEntry{Journal::Now(), appended, "device", "ReadMachineType", 0x10, 0x04, 0}))
+        ++appended;
+    const std::string before = ReadBytes(path);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        setenv(kCrashHookVariable, "before-rename", 1);
+        std::string ignored;
+        journal.Trim(ignored);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kCrashHookExitCode) << "the trim did not write a new file";
+    EXPECT_EQ(ReadBytes(path), before);
+
+    std::string error;
+    ASSERT_TRUE(journal.Trim(error)) << error;
+    const std::string after = ReadBytes(path);
+    EXPECT_LE(after.size(), 1024u / 2);
+    EXPECT_EQ(before.substr(before.size() - after.size()), after) << "not the newest lines, whole";
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(tmp.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u) << "the dead trim's file was left";
 }
 
 // The journal keeps its file open between requests; a file that is deleted or cleared meanwhile

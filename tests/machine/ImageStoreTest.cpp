@@ -42,7 +42,9 @@ TEST(ImageStore, FirstUseMakesPrivateFoldersAndAFactoryFreshImage)
 {
     TempFolder tmp;
     const std::string path = tmp / "state/korvel/machine.img";
-    ImageStore store(path, machinetest::FastFactory());
+    auto options = machinetest::FastFactory();
+    options.makeFolders = true; // as for the default place
+    ImageStore store(path, options);
     MachineState state;
     std::string error;
     ASSERT_EQ(store.Read(state, error), ImageStore::Outcome::Ok) << error;
@@ -208,7 +210,9 @@ TEST(ImageStore, FolderThatCannotBeMadeIsAClearErrorAndNothingIsWritten)
     TempFolder tmp;
     WriteBytes(tmp / "file", "not a folder");
     const std::string path = tmp / "file/korvel/machine.img";
-    ImageStore store(path, machinetest::FastFactory());
+    auto options = machinetest::FastFactory();
+    options.makeFolders = true;
+    ImageStore store(path, options);
     std::string error;
     EXPECT_EQ(store.Update([](MachineState&) { return true; }, error),
               ImageStore::Outcome::WriteFailed);
@@ -226,15 +230,16 @@ TEST(ImageStore, ImagePathFollowsKvlMachineThenTheStateFolder)
         const char* state;
         const char* home;
         const char* expected; // nullptr: no path
+        bool standardPlace;   // the machine makes its folders
     };
     const Case cases[] = {
-        {"/x/m.img", "/s", "/h", "/x/m.img"},
-        {nullptr, "/s", "/h", "/s/korvel/machine.img"},
-        {"", "/s", "/h", "/s/korvel/machine.img"},
-        {nullptr, nullptr, "/h", "/h/.local/state/korvel/machine.img"},
-        {nullptr, "relative", "/h", "/h/.local/state/korvel/machine.img"},
-        {"none", "/s", "/h", nullptr},
-        {nullptr, nullptr, nullptr, nullptr},
+        {"/x/m.img", "/s", "/h", "/x/m.img", false},
+        {nullptr, "/s", "/h", "/s/korvel/machine.img", true},
+        {"", "/s", "/h", "/s/korvel/machine.img", true},
+        {nullptr, nullptr, "/h", "/h/.local/state/korvel/machine.img", true},
+        {nullptr, "relative", "/h", "/h/.local/state/korvel/machine.img", true},
+        {"none", "/s", "/h", nullptr, false},
+        {nullptr, nullptr, nullptr, nullptr, false},
     };
     auto put = [](const char* name, const char* value)
     {
@@ -249,8 +254,10 @@ TEST(ImageStore, ImagePathFollowsKvlMachineThenTheStateFolder)
         put("XDG_STATE_HOME", c.state);
         put("HOME", c.home);
         std::string path, error;
-        const bool ok = DefaultImagePath(path, error);
+        bool standardPlace = !c.standardPlace;
+        const bool ok = DefaultImagePath(path, error, &standardPlace);
         EXPECT_EQ(ok, c.expected != nullptr) << (c.machine ? c.machine : "-");
+        EXPECT_EQ(standardPlace, c.standardPlace) << (c.machine ? c.machine : "-");
         if (ok && c.expected)
         {
             EXPECT_EQ(path, c.expected);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,10 +36,12 @@ std::string Quote(const std::string& s)
     return q + "'";
 }
 
-// Runs the real tool on `image` with standard output a pipe (so no colours).
-ToolRun Tool(const std::string& image, const std::vector<std::string>& args)
+// Runs the real tool on `image` with standard output a pipe (so no colours); `environment` goes
+// before the command (NAME=VALUE ...).
+ToolRun Tool(const std::string& image, const std::vector<std::string>& args,
+             const std::string& environment = "")
 {
-    std::string command = "KVL_MACHINE=" + Quote(image) + " " + KVL_MACHINE_TOOL;
+    std::string command = environment + " KVL_MACHINE=" + Quote(image) + " " + KVL_MACHINE_TOOL;
     for (const auto& a : args)
         command += " " + Quote(a);
     const std::string errFile = (std::filesystem::temp_directory_path() /
@@ -56,6 +59,42 @@ ToolRun Tool(const std::string& image, const std::vector<std::string>& args)
     run.err = ReadBytes(errFile);
     std::remove(errFile.c_str());
     return run;
+}
+
+// Runs the real tool on `image` with standard output a terminal (a pseudo-terminal whose other
+// end the test reads); what the terminal received.
+std::string OnTerminal(const std::string& image, const std::vector<std::string>& args)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return "no pseudo-terminal";
+    const std::string slaveName = ptsname(master);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+        const int null = open("/dev/null", O_WRONLY);
+        if (slave < 0 || dup2(slave, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0)
+            _exit(127);
+        close(master);
+        setenv("KVL_MACHINE", image.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(KVL_MACHINE_TOOL)};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KVL_MACHINE_TOOL, argv.data());
+        _exit(127);
+    }
+    std::string received;
+    char buffer[4096];
+    ssize_t n;
+    // The terminal's end reports an error (EIO) once the tool has closed its side.
+    while ((n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return received;
 }
 
 bool Contains(const std::string& text, const std::string& part)
@@ -76,12 +115,25 @@ void Change(const std::string& image, const std::function<void(MachineState&)>& 
               ImageStore::Outcome::Ok)
         << error;
 }
+
+// A branded machine holding `record`.
+void Brand(const std::string& image, const std::string& record)
+{
+    Change(image,
+           [&](MachineState& s)
+           {
+               s.brandingStatus = 1;
+               s.textWritten = true;
+               s.brandingText = record;
+           });
+}
 } // namespace
 
 TEST(Kvlmachine, CommandsInASession)
 {
     TempFolder tmp;
     const std::string image = tmp / "state/machine.img";
+    std::filesystem::create_directory(tmp / "state");
     struct Step
     {
         std::vector<std::string> args;
@@ -96,6 +148,16 @@ TEST(Kvlmachine, CommandsInASession)
          R"("branded": false, "status": 0, "password_set": false, "password_mode": 0, )"
          R"("machine_type": 11, "power_loss_support": 0, "device": "present")"},
         {{"status", "--json"}, 0, R"("record": null)"},
+        {{"set", "status", "010"}, 0, ""},
+        {{"status", "--json"}, 0, R"("status": 10,)"},
+        {{"set", "status", "0X1f"}, 0, ""},
+        {{"status", "--json"}, 0, R"("status": 31,)"},
+        {{"set", "status", " 7"}, 2, ""},
+        {{"set", "status", "7 "}, 2, ""},
+        {{"set", "status", "+7"}, 2, ""},
+        {{"set", "status", "0x"}, 2, ""},
+        {{"set", "status", "1e1"}, 2, ""},
+        {{"set", "status", "0x100"}, 2, ""},
         {{"set", "status", "0x37"}, 0, ""},
         {{"set", "password-mode", "2"}, 0, ""},
         {{"set", "device", "absent"}, 0, ""},
@@ -109,8 +171,11 @@ TEST(Kvlmachine, CommandsInASession)
         {{"fault", "add", "ReadSomething", "0xA4"}, 2, ""},
         {{"fault", "add", "ReadMachineType", "100"}, 2, ""},
         {{"fault", "list"}, 0, "ReadPowerLossSupport 0xB1"},
+        {{"fault", "list", "--json"}, 0, R"([{"request": "ReadPowerLossSupport", "status": 177}])"},
         {{"fault", "clear"}, 0, ""},
         {{"fault", "list"}, 0, ""},
+        {{"fault", "list", "--json"}, 0, "[]\n"},
+        {{"--version"}, 0, "kvlmachine 1."},
         {{"journal", "--json"}, 0, "[]"},
         {{"frobnicate"}, 2, ""},
         {{"init", "--force", "--no-device"}, 0, "device absent"},
@@ -136,15 +201,8 @@ TEST(Kvlmachine, StatusDecodesTheOwnerRecord)
 {
     TempFolder tmp;
     const std::string image = tmp / "machine.img";
-    Change(image,
-           [](MachineState& s)
-           {
-               s.brandingStatus = 1;
-               s.textWritten = true;
-               // Colour 4, the name with an e-acute in code page 437 (0x82), an empty address.
-               s.brandingText =
-                   "\x04\xC4\xC4\xC4\xC4\r\nRen\x82\r\n \r\n555-12\r\n\xC4\xC4\xC4\xC4";
-           });
+    // Colour 4, the name with an e-acute in code page 437 (0x82), an empty address.
+    Brand(image, "\x04\xC4\xC4\xC4\xC4\r\nRen\x82\r\n \r\n555-12\r\n\xC4\xC4\xC4\xC4");
     const ToolRun run = Tool(image, {"status", "--json"});
     ASSERT_EQ(run.exit, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, R"("branded": true)")) << run.out;
@@ -249,4 +307,83 @@ TEST(Kvlmachine, JournalListsRequestsAsJsonAndClears)
                        "\n");
     EXPECT_EQ(Tool(image, {"journal", "--clear"}).exit, 0);
     EXPECT_EQ(Tool(image, {"journal", "--json"}).out, "[]\n");
+}
+
+// The image a command works on is never a guess: an empty --image is a usage error (it once fell
+// back to the default image, and init --force wiped it), and a named image whose folder does not
+// exist is an error, where only the default place gets its folders made.
+TEST(Kvlmachine, NamedImagesAreTakenAsGiven)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "machine.img";
+    Change(image, [](MachineState& s) { s.brandingStatus = 1; });
+    const std::string branded = ReadBytes(image);
+    const std::string missing = tmp / "no/such/dir/machine.img";
+    struct Row
+    {
+        const char* name;
+        std::string imageVariable;
+        std::vector<std::string> args;
+        int exit;
+        const char* message; // a part of standard error
+    };
+    const Row rows[] = {
+        {"empty --image", image, {"--image", "", "init", "--force"}, 2, "--image"},
+        {"--image without a value", image, {"--image"}, 2, "needs a value"},
+        {"--image in a missing folder", image, {"--image", missing, "status"}, 1, "does not exist"},
+        {"KVL_MACHINE in a missing folder", missing, {"status"}, 1, "does not exist"},
+        {"KVL_MACHINE in a missing folder, init", missing, {"init"}, 1, "does not exist"},
+    };
+    for (const auto& row : rows)
+    {
+        const ToolRun run = Tool(row.imageVariable, row.args);
+        EXPECT_EQ(run.exit, row.exit) << row.name << "\n" << run.out << run.err;
+        EXPECT_TRUE(Contains(run.err, row.message)) << row.name << "\n" << run.err;
+        EXPECT_EQ(ReadBytes(image), branded) << row.name;
+        EXPECT_FALSE(std::filesystem::exists(tmp / "no")) << row.name;
+    }
+    // The default place is made when missing.
+    const ToolRun fresh = Tool("", {"status"}, "XDG_STATE_HOME=" + Quote(tmp / "state"));
+    EXPECT_EQ(fresh.exit, 0) << fresh.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(tmp / "state/korvel/machine.img"));
+}
+
+// Any process of the user can write the owner record of an unbranded machine; on a terminal its
+// control bytes would retitle or clear the screen. They are shown, not obeyed.
+TEST(Kvlmachine, ControlBytesOfTheRecordAreShownEscapedOnATerminal)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "machine.img";
+    Brand(image, "\x04\xC4\xC4\r\nEvil\x1b]0;owned\x07\x1b[2J\r\nRow\x7f\r\n \r\n\xC4\xC4");
+    for (const char* command : {"status", "boot"})
+    {
+        const std::string shown = OnTerminal(image, {command});
+        EXPECT_TRUE(Contains(shown, "Evil\\x1B]0;owned\\x07\\x1B[2J")) << command << "\n" << shown;
+        EXPECT_TRUE(Contains(shown, "Row\\x7F")) << command << "\n" << shown;
+        for (const char* raw : {"\x1b]0;", "\x07", "\x1b[2J", "\x7f"})
+            EXPECT_FALSE(Contains(shown, raw))
+                << command << ": a raw control sequence reached the terminal";
+    }
+    // --json escapes them in its own way, on a terminal or not.
+    EXPECT_TRUE(Contains(Tool(image, {"status", "--json"}).out, R"(Evil\u001b]0;owned\u0007)"));
+}
+
+// The journal beside the image is never opened through a link: clearing it leaves the link's
+// file alone.
+TEST(Kvlmachine, JournalThroughALinkIsRefused)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "machine.img";
+    Change(image, [](MachineState&) {});
+    const std::string other = tmp / "notes.txt";
+    machinetest::WriteBytes(other, "the user's own notes\n");
+    ASSERT_EQ(symlink(other.c_str(), (image + ".journal").c_str()), 0);
+    for (const auto& args :
+         {std::vector<std::string>{"journal", "--clear"}, std::vector<std::string>{"journal"}})
+    {
+        const ToolRun run = Tool(image, args);
+        EXPECT_EQ(run.exit, 1) << args.back();
+        EXPECT_TRUE(Contains(run.err, image + ".journal")) << run.err;
+    }
+    EXPECT_EQ(ReadBytes(other), "the user's own notes\n");
 }

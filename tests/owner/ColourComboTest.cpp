@@ -6,7 +6,18 @@
 #include "tests/owner/OwnerTestSupport.h"
 #include "tests/support/TestApplication.h"
 
+#include "platform/user/DialogUnits.h"
+#include "platform/user/QtBridge.h"
+
 #include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTest>
 
 using ownertest::Canvas;
 using ownertest::PixelOf;
@@ -227,5 +238,115 @@ TEST_F(ColourListTest, SelectionFieldShowsWhiteWithoutASelection)
     list.SetCurSel(0);
     EXPECT_TRUE(HasSwatch(ownertest::Render(&list), kWhite));
     page.DestroyWindow();
+}
+
+// The list as the owner meets it on the page: focused, picked with the arrow keys, dropped, and on
+// a high-density screen.
+class ColourListOnThePage : public ColourListTest
+{
+protected:
+    void SetUp() override
+    {
+        ColourListTest::SetUp();
+        ASSERT_TRUE(page.Create(IDD_BRANDING));
+        ASSERT_TRUE(list.SubclassDlgItem(IDC_COLOUR, &page));
+        for (int i = 0; i < COLOUR_LIST_ENTRIES; ++i)
+            list.AddString("");
+        combo = qobject_cast<QComboBox*>(platform::WidgetOf(list.m_hWnd));
+        ASSERT_NE(combo, nullptr);
+        QWidget* window = combo->window();
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        list.SetFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override { page.DestroyWindow(); }
+
+    // The selection field as the screen shows it, at `ratio` device pixels per pixel.
+    QImage Field(qreal ratio = 1.0)
+    {
+        QPixmap picture(combo->size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        combo->render(&picture);
+        return picture.toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    CDialog page{IDD_BRANDING};
+    QComboBox* combo = nullptr;
+};
+
+bool HasColour(const QImage& image, COLORREF colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (PixelOf(image, x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST_F(ColourListOnThePage, TheFocusedFieldShowsTheEntryPickedWithTheArrowKeys)
+{
+    ASSERT_TRUE(combo->hasFocus());
+    list.SetCurSel(0);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(list.GetCurSel(), 4);
+    const QImage field = Field();
+    // The entry, its name on the highlight, and the focus rectangle over them: one drawing. (The
+    // focus rectangle's dots cross the swatch's outline, so its inside is counted.)
+    int red = 0;
+    for (int y = 0; y < field.height(); ++y)
+        for (int x = 0; x < field.width(); ++x)
+            red += PixelOf(field, x, y) == RGB(255, 0, 0) ? 1 : 0;
+    EXPECT_GE(red, 14 * 14) << "the Red swatch while focused";
+    EXPECT_TRUE(HasColour(field, GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_TRUE(HasColour(field, GetSysColor(COLOR_HIGHLIGHTTEXT))) << "the name on the highlight";
+}
+
+TEST_F(ColourListOnThePage, TheDroppedListIsTheTemplatesHeightAndScrolls)
+{
+    list.ShowDropDown(TRUE);
+    QApplication::processEvents();
+    ASSERT_TRUE(list.GetDroppedState());
+    // 56 dialog units with the selection field: four entries of 16 pixels, and a scroll bar to
+    // the other four.
+    const int dropped =
+        platform::DialogRectToPixels(platform::DialogBaseUnits(combo->font()), 0, 0, 0, 56)
+            .height();
+    EXPECT_LE(combo->view()->height() + combo->height(), dropped + 4);
+    EXPECT_EQ(combo->maxVisibleItems(), (dropped - combo->height()) / 16);
+    EXPECT_TRUE(combo->view()->verticalScrollBar()->isVisible());
+    list.ShowDropDown(FALSE);
+}
+
+// On a screen of twice the density the entry is drawn at that density, not drawn small and blown
+// up: its name has detail finer than a pixel of the 1996 screen.
+TEST_F(ColourListOnThePage, EntriesAreDrawnAtTheScreensPixelRatio)
+{
+    list.SetCurSel(4);
+    combo->clearFocus();
+    const QImage sharp = Field(2.0);
+    // The swatch: red inside (14 x 14 pixels, 28 x 28 device pixels), and one pixel of outline is
+    // two device pixels of black.
+    QPoint inside(-1, -1);
+    for (int y = 0; y < sharp.height() && inside.x() < 0; ++y)
+        for (int x = 0; x < sharp.width() && inside.x() < 0; ++x)
+            if (PixelOf(sharp, x, y) == RGB(255, 0, 0))
+                inside = QPoint(x, y);
+    ASSERT_GE(inside.x(), 3) << "no red swatch";
+    EXPECT_EQ(PixelOf(sharp, inside.x() + 27, inside.y() + 27), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(sharp, inside.x() - 1, inside.y() - 1), kBlack);
+    EXPECT_EQ(PixelOf(sharp, inside.x() - 2, inside.y() - 2), kBlack);
+    EXPECT_NE(PixelOf(sharp, inside.x() - 3, inside.y() - 3), kBlack);
+    // The name, right of the swatch: some 2 x 2 block of device pixels is not one colour.
+    bool finer = false;
+    for (int y = inside.y() - 2; y + 1 < inside.y() + 30 && !finer; y += 2)
+        for (int x = inside.x() + 36; x + 1 < inside.x() + 120 && x + 1 < sharp.width() && !finer;
+             x += 2)
+            finer = sharp.pixel(x, y) != sharp.pixel(x + 1, y) ||
+                    sharp.pixel(x, y) != sharp.pixel(x, y + 1) ||
+                    sharp.pixel(x, y) != sharp.pixel(x + 1, y + 1);
+    EXPECT_TRUE(finer) << "the name was drawn at one pixel per pixel and scaled";
 }
 } // namespace

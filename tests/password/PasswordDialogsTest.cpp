@@ -7,6 +7,7 @@
 #include "app/password/PasswordPromptDlg.h"
 #include "app/res/Resource.h"
 #include "platform/user/KeyboardLayout.h"
+#include "tests/desktop/Support.h"
 #include "tests/password/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -585,6 +588,7 @@ TEST_F(PasswordDialogs, FallbackFieldsAreReadOnlyAndEscapeCancels)
 
 TEST_F(PasswordDialogs, FallbackEnterPressesHelpAndTheNoteButtonEnds)
 {
+    std::filesystem::remove(std::getenv("KVL_HELP_RECORD"));
     firmware->brandingText = Encoded("123456789012");
     CFallbackPasswordDlg dialog;
     kvltest::Scenario scenario;
@@ -594,17 +598,14 @@ TEST_F(PasswordDialogs, FallbackEnterPressesHelpAndTheNoteButtonEnds)
                         CWnd::FromHandle(w.Handle())->GetDlgItem(IDC_FALLBACK_GROUP1)->SetFocus();
                         w.Press(Key::Enter); // Help is the default button
                         EXPECT_TRUE(w.StillOpen());
-                        bool helpShown = false;
-                        for (QWidget* top : QApplication::topLevelWidgets())
-                            helpShown = helpShown ||
-                                        (top->isVisible() && top->windowTitle() == "Markwise Help");
-                        EXPECT_TRUE(helpShown) << "the help window opened";
+                        // The help engine was asked for the help file at its start.
+                        const auto requests = desktoptest::HelpRequests(1);
+                        ASSERT_EQ(requests.size(), 1u) << "the help opened";
+                        EXPECT_NE(requests[0].find("branding.html 0"), std::string::npos)
+                            << requests[0];
                         w.Click(IDOK);
                     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->windowTitle() == "Markwise Help")
-            top->close();
 }
 } // namespace

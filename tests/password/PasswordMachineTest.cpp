@@ -360,6 +360,47 @@ TEST_F(PasswordMachine, ModeTwoWithoutPowerLossSupportIsShownAndSentAgain)
     EXPECT_EQ(Status()["password_mode"].toInt(), 2);
 }
 
+// The mode chosen by keyboard alone, as the dialog manager gives it: Tab lands on the checked
+// button of the group, and the arrow keys move focus and check together, round the group.
+TEST_F(PasswordMachine, ModeChosenByKeyboardReachesTheFirmware)
+{
+    Set("password-mode", "2");
+    CNewPasswordDlg dialog;
+    kvltest::Scenario scenario;
+    scenario.Expect(
+        DialogWindow(IDD_NEW_PASSWORD),
+        [](Window& w)
+        {
+            w.Type(IDC_NEW_PASSWORD, "Secret1");
+            w.Type(IDC_CONFIRM_PASSWORD, "Secret1");
+            struct Step
+            {
+                Key key;
+                int focus;
+            };
+            const Step steps[] = {
+                {Key::Tab, IDC_ASK_AFTER_POWER_LOSS}, // the checked button
+                {Key::Down, IDC_ASK_NEVER},           // round the group
+                {Key::Up, IDC_ASK_AFTER_POWER_LOSS},  {Key::Up, IDC_ASK_AT_START}, {Key::Tab, IDOK},
+                {Key::BackTab, IDC_ASK_AT_START}, // back to the checked button
+            };
+            for (const Step& step : steps)
+            {
+                w.Press(step.key);
+                EXPECT_EQ(w.FocusId(), step.focus);
+                if (step.focus == IDOK)
+                    continue;
+                for (int id : {IDC_ASK_NEVER, IDC_ASK_AT_START, IDC_ASK_AFTER_POWER_LOSS})
+                    EXPECT_EQ(w.Checked(id), id == step.focus)
+                        << "button " << id << " with the focus on " << step.focus;
+            }
+            w.Press(Key::Enter);
+        });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+    EXPECT_EQ(Status()["password_mode"].toInt(), 1) << "every time the PC is started";
+}
+
 TEST_F(PasswordMachine, ModeOutsideTheRangeChecksNoButtonAndSendsZero)
 {
     Set("password-mode", "7");

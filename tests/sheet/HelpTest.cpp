@@ -1,48 +1,41 @@
 // Help from the branding: the sheet's Help button, F1 in the sheet, and the fall-back dialog's
-// Help button each open the program's help file at its start. The help window is the one the
-// windows layer keeps per process; each case scrolls it away first, so "at its start" is seen.
+// Help button each ask the help engine for the program's help file at its start (context 0). The
+// viewer double records each request; the viewer itself is tested with the windows layer and on
+// the installed program.
 #include "app/password/FallbackPasswordDlg.h"
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
 #include "app/shell/MySheet.h"
+#include "platform/user/Help.h"
+#include "tests/desktop/Support.h"
 #include "tests/sheet/SheetTestSupport.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
-#include <QApplication>
-#include <QScrollBar>
-#include <QTextBrowser>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace
 {
 using kvltest::Key;
 using kvltest::Window;
 
-QTextBrowser* HelpWindow()
+// The help engine has been asked `count` times in all, the last time for the program's help file
+// at its start.
+void ExpectHelpAtStart(std::size_t count, const char* how)
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* browser = qobject_cast<QTextBrowser*>(widget); browser && browser->isVisible())
-            return browser;
-    return nullptr;
-}
-
-void ScrollHelpAway()
-{
-    if (QTextBrowser* help = HelpWindow())
-        help->verticalScrollBar()->setValue(help->verticalScrollBar()->maximum());
-}
-
-// The help window shows the program's help file, scrolled to its top.
-void ExpectHelpAtStart(const char* how)
-{
-    QTextBrowser* help = HelpWindow();
-    ASSERT_NE(help, nullptr) << how << ": no help window";
-    EXPECT_EQ(help->windowTitle(), "Markwise Help") << how;
-    EXPECT_EQ(help->source().fileName(), "branding.html") << how;
-    EXPECT_EQ(help->verticalScrollBar()->value(), 0) << how;
-    ScrollHelpAway();
+    const auto requests = desktoptest::HelpRequests(count);
+    ASSERT_EQ(requests.size(), count) << how;
+    const std::string file =
+        std::filesystem::absolute(platform::DefaultHelpFile()).lexically_normal().string();
+    EXPECT_EQ(std::filesystem::path(requests.back().substr(0, requests.back().rfind(' ')))
+                  .lexically_normal()
+                  .string(),
+              file)
+        << how;
+    EXPECT_EQ(requests.back().substr(requests.back().rfind(' ') + 1), "0") << how;
 }
 
 class Help : public ::testing::Test
@@ -52,6 +45,7 @@ protected:
     {
         kvltest::TestApplication();
         sheettest::FreshMachine();
+        std::filesystem::remove(std::getenv("KVL_HELP_RECORD"));
     }
 };
 
@@ -64,13 +58,12 @@ TEST_F(Help, TheSheetsHelpButtonAndF1OpenTheHelpAtItsStart)
     scenario.Expect(kvltest::SheetWindow("Korvel Markwise"),
                     [](Window& w)
                     {
-                        ScrollHelpAway();
                         w.Click(ID_HELP);
-                        ExpectHelpAtStart("Help button");
+                        ExpectHelpAtStart(1, "Help button");
                         // F1 in a field of the page reaches the sheet.
                         w.Type(IDC_NAME, "Ada");
                         w.Press(Key::F1);
-                        ExpectHelpAtStart("F1 in the Name field");
+                        ExpectHelpAtStart(2, "F1 in the Name field");
                         EXPECT_EQ(w.Text(IDC_NAME), "Ada");
                         w.Click(IDCANCEL);
                     });
@@ -86,9 +79,8 @@ TEST_F(Help, TheFallbackDialogsHelpButtonOpensTheHelpAtItsStart)
     scenario.Expect(kvltest::DialogWindow(IDD_FALLBACK_PASSWORD),
                     [](Window& w)
                     {
-                        ScrollHelpAway();
                         w.Click(ID_HELP);
-                        ExpectHelpAtStart("fall-back dialog's Help");
+                        ExpectHelpAtStart(1, "fall-back dialog's Help");
                         EXPECT_TRUE(w.StillOpen());
                         w.Press(Key::Escape);
                     });

@@ -220,6 +220,12 @@ void Window::Press(Key key)
     case Key::Backspace:
         QTest::keyClick(target, Qt::Key_Backspace);
         break;
+    case Key::Up:
+        QTest::keyClick(target, Qt::Key_Up);
+        break;
+    case Key::Down:
+        QTest::keyClick(target, Qt::Key_Down);
+        break;
     }
 }
 

@@ -47,7 +47,9 @@ enum class Key
     F1,
     AltF4,
     Space,
-    Backspace
+    Backspace,
+    Up,
+    Down
 };
 
 // The window as the steps see it.

@@ -7,6 +7,7 @@
 #include "tests/user/TestTemplates.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -187,5 +188,111 @@ TEST(Screen, NestedModalWindowHasTheFocusAsItShows)
     EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
     EXPECT_EQ(focusId, IDOK);
     EXPECT_EQ(focusParent, inner) << "outer window " << outer;
+}
+} // namespace
+
+namespace
+{
+// Moves itself in its initialisation when asked to, as a program may.
+class PlacingDlg : public CDialog
+{
+public:
+    PlacingDlg(UINT templateId, bool place) : CDialog(templateId), place_(place) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (place_)
+            platform::WidgetOf(m_hWnd)->move(37, 41);
+        return TRUE;
+    }
+
+private:
+    bool place_;
+};
+
+// The class library centres a modal dialog that its initialisation did not place; the template's
+// own position (the top-left corner here) is not where it shows.
+TEST(Screen, ModalDialogIsCentredUnlessItsInitialisationPlacedIt)
+{
+    kvltest::TestApplication();
+    kvltest::RegisterTestTemplates();
+    for (const bool place : {false, true})
+    {
+        PlacingDlg dialog(kvltest::kSimpleDialog, place);
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(kvltest::kSimpleDialog),
+                        [&](Window& w)
+                        {
+                            QWidget* widget = platform::WidgetOf(w.Handle());
+                            ASSERT_NE(widget, nullptr);
+                            if (place)
+                                EXPECT_EQ(widget->pos(), QPoint(37, 41));
+                            else
+                            {
+                                const QPoint off = widget->frameGeometry().center() -
+                                                   widget->screen()->availableGeometry().center();
+                                EXPECT_LE(off.manhattanLength(), 1)
+                                    << "off by " << off.x() << "," << off.y();
+                            }
+                            w.Press(Key::Enter);
+                        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+    }
+}
+
+// A message box is as wide as its caption needs, however short its text.
+TEST(Screen, MessageBoxIsWideEnoughForItsCaption)
+{
+    kvltest::TestApplication();
+    const std::string caption = "Password error in a caption longer than the text";
+    kvltest::Scenario scenario;
+    scenario.Expect(kvltest::MessageBoxWindow(caption),
+                    [&](Window& w)
+                    {
+                        QWidget* box = platform::WidgetOf(w.Handle());
+                        ASSERT_NE(box, nullptr);
+                        QFont bold = box->font();
+                        bold.setBold(true);
+                        EXPECT_GT(box->width(), QFontMetrics(bold).horizontalAdvance(
+                                                    QString::fromStdString(caption)));
+                        w.Press(Key::Enter);
+                    });
+    EXPECT_EQ(platform::ShowMessageBox(nullptr, "B", caption.c_str(), MB_OK), IDOK);
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+}
+
+// The dialog manager's default frame: the default push button has a dark frame around its bevel
+// that the other push button lacks; Tab to the other button moves the frame with the focus.
+TEST(Screen, DefaultPushButtonHasTheHeavyFrame)
+{
+    kvltest::TestApplication();
+    kvltest::RegisterTestTemplates();
+    auto framed = [](QWidget* button)
+    {
+        const QImage image = button->grab().toImage();
+        // The top-left corner and the middle of the top edge are dark (the frame), where a plain
+        // button shows the light edge of its bevel.
+        const int face = button->palette().color(QPalette::Button).lightness();
+        return image.pixelColor(0, 0).lightness() < face - 40 &&
+               image.pixelColor(image.width() / 2, 0).lightness() < face - 40;
+    };
+    CDialog dialog(kvltest::kFormDialog);
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(kvltest::kFormDialog),
+                    [&](Window& w)
+                    {
+                        QWidget* ok = platform::WidgetOf(dialog.GetDlgItem(IDOK)->m_hWnd);
+                        QWidget* cancel = platform::WidgetOf(dialog.GetDlgItem(IDCANCEL)->m_hWnd);
+                        ASSERT_TRUE(ok != nullptr && cancel != nullptr);
+                        EXPECT_TRUE(framed(ok));
+                        EXPECT_FALSE(framed(cancel));
+                        cancel->setFocus(Qt::TabFocusReason);
+                        EXPECT_TRUE(framed(cancel)) << "the focused push button";
+                        EXPECT_FALSE(framed(ok));
+                        w.Press(Key::Escape);
+                    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
 }
 } // namespace

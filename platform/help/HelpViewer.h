@@ -1,0 +1,35 @@
+// The help engine's own program: one help file in a window of its own process, so that the help
+// stays usable beside a program's modal dialog and open after the program has ended, as the
+// original help engine is. One viewer per user and help file: a program asking for help while
+// the viewer runs hands it the context, and the viewer comes to the front at that place.
+#pragma once
+
+#include <QString>
+#include <QTextBrowser>
+
+class QLocalServer;
+
+namespace platform
+{
+// Where the viewer of `helpFile` listens: a socket in the user's runtime folder
+// ($XDG_RUNTIME_DIR, else the temporary folder), named after the file.
+QString HelpViewerSocket(const QString& helpFile);
+
+class HelpViewer : public QTextBrowser
+{
+public:
+    explicit HelpViewer(const QString& helpFile);
+    // Context 0 is the start of the file; another context N is the anchor "context-N" when the
+    // file has it, else the start. The window shows, titled from the file's <title>, in front.
+    void ShowContext(unsigned long context);
+    // Takes the requests of later starts for the same file. false when the socket cannot be made.
+    bool Listen(QString& error);
+
+private:
+    QString file_;
+    QLocalServer* server_ = nullptr;
+};
+
+// Hands `context` to a viewer already running for `helpFile`; false when none answers.
+bool HandToRunningViewer(const QString& helpFile, unsigned long context);
+} // namespace platform

@@ -1,0 +1,44 @@
+// markwise-help FILE [CONTEXT]: shows the help file at the context (0, the start, by default).
+// A viewer already showing FILE for this user is brought to the front at the context instead.
+#include "platform/help/HelpViewer.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QStyleFactory>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() < 2 || arguments.size() > 3)
+    {
+        std::fprintf(stderr, "usage: markwise-help FILE [CONTEXT]\n");
+        return 2;
+    }
+    const QString file = arguments[1];
+    bool number = true;
+    const unsigned long context = arguments.size() == 3 ? arguments[2].toULong(&number) : 0;
+    if (!number)
+    {
+        std::fprintf(stderr, "markwise-help: context %s: not a number\n", qPrintable(arguments[2]));
+        return 2;
+    }
+    if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable())
+    {
+        std::fprintf(stderr, "markwise-help: help file %s: cannot be read\n", qPrintable(file));
+        return 1;
+    }
+    if (platform::HandToRunningViewer(file, context))
+        return 0;
+    platform::HelpViewer viewer(file);
+    QString error;
+    // Without the socket this viewer still shows the help; a later request opens another.
+    if (!viewer.Listen(error))
+        std::fprintf(stderr, "markwise-help: %s\n", qPrintable(error));
+    viewer.ShowContext(context);
+    return QApplication::exec();
+}

@@ -1,0 +1,256 @@
+// What the machine meets in its folder that it did not put there: links, FIFOs, a folder of
+// another user or open to others' writes, a folder that is not there. Each is refused at once,
+// with a reason, and nothing but the machine's own files is touched.
+#include "machine/Firmware.h"
+#include "machine/ImageStore.h"
+#include "machine/Journal.h"
+#include "machine/Status.h"
+#include "tests/desktop/Support.h"
+#include "tests/machine/MachineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+using namespace machine;
+using machinetest::MakeBlock;
+using machinetest::ReadBytes;
+using machinetest::TempFolder;
+using machinetest::WriteBytes;
+namespace fs = std::filesystem;
+
+namespace
+{
+// Runs `body` in a child that an alarm ends when it waits; its exit status, or -signal.
+int Bounded(const std::function<int()>& body)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        alarm(10);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// A factory-fresh image, and beside it no lock file: the folder holds the image alone.
+::testing::AssertionResult MakeImage(const std::string& image)
+{
+    std::string error;
+    if (ImageStore(image, machinetest::FastFactory())
+            .Update([](MachineState&) { return true; }, error) != ImageStore::Outcome::Ok)
+        return ::testing::AssertionFailure() << error;
+    fs::remove(image + ".lock");
+    return ::testing::AssertionSuccess();
+}
+
+enum Answers
+{
+    AllAnswered = 0,
+    AllRefused = 1,
+    Mixed = 2,
+};
+
+// A program's worth of requests on the machine at `image`, with a journal small enough to be
+// trimmed, then the journal cleared as `kvlmachine journal --clear` does.
+int Requests(const std::string& image)
+{
+    ImageStore store(image, machinetest::FastFactory());
+    Journal journal(image + ".journal", 1024);
+    Firmware firmware(store, &journal, Firmware::Options{PasswordCost::Minimum()});
+    int answered = 0, refused = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        auto block = MakeBlock(i % 10 == 0 ? RequestKind::WriteBrandingStatus
+                                           : RequestKind::ReadMachineType);
+        block[kOffsetData] = 1;
+        const std::uint8_t status =
+            firmware.HandleBlock(block.data(), block.size(), Transport::Device);
+        ++(status == kStatusSuccess ? answered : refused);
+    }
+    std::string error;
+    store.WithLock(
+        true, [&] { journal.Clear(error); }, error);
+    return refused == 0 ? AllAnswered : answered == 0 ? AllRefused : Mixed;
+}
+} // namespace
+
+TEST(HostileFiles, LinksAndFifosBesideTheImageAreNeitherFollowedNorWaitedOn)
+{
+    struct Row
+    {
+        const char* name;
+        const char* suffix; // of the image's path: the file put in the machine's way
+        bool fifo;          // a FIFO; otherwise a link to another file of the user's
+        Answers answers;
+    };
+    const Row rows[] = {
+        {"link at the journal", ".journal", false, AllAnswered},
+        {"link at the lock file", ".lock", false, AllRefused},
+        {"link at the image", "", false, AllRefused},
+        {"FIFO at the journal", ".journal", true, AllAnswered},
+        {"FIFO at the lock file", ".lock", true, AllRefused},
+        {"FIFO at the image", "", true, AllRefused},
+    };
+    for (const auto& row : rows)
+    {
+        TempFolder tmp;
+        const std::string image = tmp / "machine.img";
+        ASSERT_TRUE(MakeImage(image));
+        // The user's other file: for the image's row a good image, so that following the link
+        // would work.
+        const std::string victim = tmp / "other-file";
+        const std::string victimBytes =
+            *row.suffix == '\0' ? ReadBytes(image) : std::string(4000, 'v') + "\n";
+        WriteBytes(victim, victimBytes);
+        const std::string hostile = image + row.suffix;
+        fs::remove(hostile);
+        if (row.fifo)
+        {
+            ASSERT_EQ(mkfifo(hostile.c_str(), 0600), 0) << row.name;
+        }
+        else
+        {
+            ASSERT_EQ(symlink(victim.c_str(), hostile.c_str()), 0) << row.name;
+        }
+
+        const int answers = Bounded([&] { return Requests(image); });
+        EXPECT_EQ(answers, row.answers) << row.name << " (-14: it waited on the FIFO)";
+        EXPECT_EQ(ReadBytes(victim), victimBytes) << row.name << ": the link's file was changed";
+        if (row.fifo)
+        {
+            EXPECT_TRUE(fs::is_fifo(hostile)) << row.name;
+        }
+        else
+        {
+            EXPECT_TRUE(fs::is_symlink(hostile)) << row.name;
+        }
+        if (row.answers == AllRefused)
+        {
+            // The reason names the file.
+            ImageStore store(image, machinetest::FastFactory());
+            MachineState state;
+            std::string error;
+            const int refused = Bounded(
+                [&]
+                {
+                    return store.Read(state, error) == ImageStore::Outcome::Unusable &&
+                                   error.find(hostile) != std::string::npos
+                               ? 0
+                               : 1;
+                });
+            EXPECT_EQ(refused, 0) << row.name;
+        }
+    }
+}
+
+TEST(HostileFiles, FolderOfAnotherUserOrOpenToOthersIsRefusedAndLeftAsItIs)
+{
+    struct Row
+    {
+        const char* name;
+        mode_t mode;
+        bool otherOwner; // the folder is given to uid 65534 (needs root)
+        bool otherGroup; // its group is gid 65534 (needs root)
+    };
+    const Row rows[] = {
+        {"writable by others", 0777, false, false},
+        {"writable by others, sticky like /tmp", 01777, false, false},
+        {"writable by a group of other users", 0770, false, true},
+        {"another user's", 0755, true, false},
+    };
+    for (const auto& row : rows)
+    {
+        if ((row.otherOwner || row.otherGroup) && geteuid() != 0)
+            continue; // only root can give a folder away
+        TempFolder tmp;
+        const std::string folder = tmp / "machine";
+        const std::string image = folder + "/machine.img";
+        fs::create_directory(folder);
+        ASSERT_TRUE(MakeImage(image));
+        const std::string imageBytes = ReadBytes(image);
+        ASSERT_EQ(chmod(folder.c_str(), row.mode), 0);
+        if (row.otherOwner || row.otherGroup)
+        {
+            ASSERT_EQ(chown(folder.c_str(), row.otherOwner ? 65534 : geteuid(),
+                            row.otherGroup ? 65534 : getegid()),
+                      0);
+        }
+
+        EXPECT_EQ(Bounded([&] { return Requests(image); }), AllRefused) << row.name;
+        ImageStore store(image, machinetest::FastFactory());
+        MachineState state;
+        std::string error;
+        EXPECT_EQ(store.Read(state, error), ImageStore::Outcome::Unusable) << row.name;
+        EXPECT_NE(error.find("folder " + folder), std::string::npos) << row.name << ": " << error;
+        EXPECT_EQ(store.Update([](MachineState&) { return true; }, error),
+                  ImageStore::Outcome::WriteFailed)
+            << row.name;
+        EXPECT_EQ(store.Create(state, true, error), ImageStore::Outcome::WriteFailed) << row.name;
+        EXPECT_EQ(ReadBytes(image), imageBytes) << row.name;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"machine.img"})
+            << row.name << ": a file was made in the folder";
+    }
+}
+
+TEST(HostileFiles, NamedImageWhoseFolderIsMissingIsAnErrorOnlyTheDefaultPlaceIsMade)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "no/such/machine.img";
+    ImageStore named(image, machinetest::FastFactory());
+    MachineState state;
+    std::string error;
+    EXPECT_EQ(named.Read(state, error), ImageStore::Outcome::Unusable);
+    EXPECT_NE(error.find(tmp / "no/such"), std::string::npos) << error;
+    EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+    EXPECT_EQ(named.Update([](MachineState&) { return true; }, error),
+              ImageStore::Outcome::WriteFailed);
+    EXPECT_EQ(named.Create(state, true, error), ImageStore::Outcome::WriteFailed);
+    EXPECT_FALSE(fs::exists(tmp / "no"));
+
+    auto options = machinetest::FastFactory();
+    options.makeFolders = true;
+    EXPECT_EQ(ImageStore(image, options).Read(state, error), ImageStore::Outcome::Ok) << error;
+    EXPECT_TRUE(fs::is_regular_file(image));
+}
+
+// A folder the user may not write into: a write says why (permission denied), not that the lock
+// file is missing; a read still works.
+TEST(HostileFiles, WriteInAReadOnlyFolderSaysPermissionDenied)
+{
+    TempFolder tmp;
+    const std::string folder = tmp / "machine";
+    const std::string image = folder + "/machine.img";
+    fs::create_directory(folder);
+    ASSERT_TRUE(MakeImage(image));
+    desktoptest::HandOver(tmp.Path());
+    desktoptest::HandOver(folder);
+    desktoptest::HandOver(image);
+    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+    EXPECT_TRUE(desktoptest::RunUnprivileged(
+        [&]
+        {
+            ImageStore store(image, machinetest::FastFactory());
+            MachineState state;
+            std::string why;
+            const bool written =
+                store.Update([](MachineState&) { return true; }, why) == ImageStore::Outcome::Ok;
+            std::string ignored;
+            const bool read = store.Read(state, ignored) == ImageStore::Outcome::Ok;
+            return !written && read && why.find(std::strerror(EACCES)) != std::string::npos &&
+                   why.find(std::strerror(ENOENT)) == std::string::npos;
+        }));
+    chmod(folder.c_str(), 0700);
+}
