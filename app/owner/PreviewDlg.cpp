@@ -119,6 +119,9 @@ void CPreviewDlg::OnPaint()
     memory.SetBkColor(RGB(0, 0, 0));
     memory.SetTextColor(RGB(255, 255, 255));
 
+    // Each line is drawn and kept, so a screen reader can read the screen top to bottom.
+    CString shown;
+
     const COLORREF owner = RGB(m_wRed & 0xFF, m_wGreen & 0xFF, m_wBlue & 0xFF);
     COLORREF previousColour = RGB(255, 255, 255);
     PowerOnLine::Ink ink = PowerOnLine::Ink::Firmware;
@@ -137,9 +140,15 @@ void CPreviewDlg::OnPaint()
         if (line.rule)
             m_strSeparator = line.text.c_str();
         memory.TextOut(left, top + line.y, CString(line.text.c_str()));
+        if (line.text.empty())
+            continue;
+        if (!shown.IsEmpty())
+            shown += "\r\n";
+        shown += line.text.c_str();
     }
 
     dc.BitBlt(0, 0, kCopyWidth, kCopyHeight, &memory, 0, 0, SRCCOPY);
+    SetWindowAccessibleText(m_hWnd, shown);
 
     if (previousBitmap != nullptr)
         memory.SelectObject(previousBitmap);

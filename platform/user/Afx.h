@@ -4,6 +4,7 @@
 #include "platform/kernel/CString.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
+#include "platform/user/Accessibility.h"
 #include "platform/user/Button.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/DataExchange.h"

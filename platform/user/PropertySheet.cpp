@@ -1,5 +1,6 @@
 #include "platform/user/PropertySheet.h"
 
+#include "platform/user/Accessibility.h"
 #include "platform/user/DialogBuilder.h"
 #include "platform/user/DialogUnits.h"
 #include "platform/user/ModalLoop.h"
@@ -187,6 +188,7 @@ int CPropertySheet::DoModal()
     }
 
     // The sheet's measures come from its first page's font, as the original takes them.
+    platform::InstallAccessibility();
     const QFont font = platform::DialogFont(templates[0]->fontFace, templates[0]->pointSize);
     const platform::BaseUnits units = platform::DialogBaseUnits(font);
     auto* frame =

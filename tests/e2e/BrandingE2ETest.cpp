@@ -85,11 +85,7 @@ protected:
     void Keys(const std::string& window, const std::string& keys) const
     {
         ASSERT_FALSE(window.empty());
-        const e2e::Result focus =
-            e2e::Run(server->Display(), "xdotool windowfocus --sync " + window + " 2>&1");
-        ASSERT_EQ(focus.status, 0) << focus.output;
-        const e2e::Result pressed =
-            e2e::Run(server->Display(), "xdotool key --delay 60 " + keys + " 2>&1");
+        const e2e::Result pressed = e2e::PressKeys(server->Display(), window, keys);
         ASSERT_EQ(pressed.status, 0) << pressed.output;
     }
 
