@@ -94,8 +94,13 @@ TEST(CrashConsistency, KilledWritersLeaveAWholeImageAndAWholeJournal)
 
     long stored = 0;             // the state the image holds
     bool journalTrimmed = false; // the journal has been past its limit once
+    // At least kKills kills; on a loaded machine a writer gets little done between two of them,
+    // so the loop goes on (up to kMostKills) until the kills have landed among enough writes and
+    // after the journal's first trim.
     constexpr int kKills = 150;
-    for (int kill = 0; kill < kKills; ++kill)
+    constexpr int kMostKills = 1200;
+    const auto covered = [&] { return journalTrimmed && stored > kKills / 2; };
+    for (int kill = 0; kill < kMostKills && (kill < kKills || !covered()); ++kill)
     {
         int announce[2];
         ASSERT_EQ(pipe(announce), 0);
@@ -148,7 +153,9 @@ TEST(CrashConsistency, KilledWritersLeaveAWholeImageAndAWholeJournal)
         }
         journalTrimmed = journalTrimmed || journal.size() >= kJournalLimit / 2;
     }
-    EXPECT_TRUE(journalTrimmed) << "no kill came after a trim";
+    EXPECT_TRUE(journalTrimmed) << "no kill came after a trim; the journal holds "
+                                << ReadBytes(image + ".journal").size() << " bytes after "
+                                << stored << " writes";
     EXPECT_GT(stored, kKills / 2) << "too few writes between the kills to land inside one";
 }
 
