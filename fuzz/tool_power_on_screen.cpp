@@ -55,11 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!piped.ends_with('\n') || !shown.ends_with("\x1b[0m\n"))
         std::abort();
 
+    // Only a record whose every CR starts a CR LF line end, and which holds no other control
+    // byte, has fields without control bytes: the fields are cut at each CR and the byte after
+    // it is taken for its LF, so a lone CR leaves whatever follows it in the next field.
     const std::string& record = state.brandingText;
     for (std::size_t i = 1; i < record.size(); ++i) // the colour byte is not shown
     {
         const auto c = static_cast<unsigned char>(record[i]);
-        if ((c < 0x20 && c != '\r' && !(c == '\n' && record[i - 1] == '\r')) || c == 0x7F)
+        const bool lineEnd = (c == '\r' && i + 1 < record.size() && record[i + 1] == '\n') ||
+                             (c == '\n' && record[i - 1] == '\r');
+        if ((c < 0x20 && !lineEnd) || c == 0x7F)
             return 0;
     }
 
