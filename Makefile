@@ -29,10 +29,10 @@ screenshots: build
 bench: build
 	scripts/bench $(BUILD)
 
-# The window suites (user_, shell_, password_, owner_, sheet_, e2e_) are not yet clean under the
-# sanitizers (small leaks at exit in the toolkit's start-up, still to be sorted out), so CI runs
-# the firmware half under them: `make asan ASAN_CTEST_ARGS=` runs everything.
-ASAN_CTEST_ARGS ?= -E "^(user|shell|password|owner|sheet|e2e)_"
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build tree of
+# its own; leaks at exit that are the toolkit's or the font libraries' own are suppressed by
+# tests/lsan.supp (each line says whose). ASAN_CTEST_ARGS narrows the run (ctest arguments).
+ASAN_CTEST_ARGS ?=
 
 asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKVL_SANITIZE=ON -DKVL_BUILD_BENCH=OFF" CTEST_ARGS='$(ASAN_CTEST_ARGS)'

@@ -5,10 +5,11 @@ file(GLOB brandingapp_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/shell/*.cpp
   ${CMAKE_CURRENT_LIST_DIR}/owner/*.cpp
   ${CMAKE_CURRENT_LIST_DIR}/password/*.cpp)
-list(REMOVE_ITEM brandingapp_sources ${CMAKE_CURRENT_LIST_DIR}/shell/TheApp.cpp)
+list(REMOVE_ITEM brandingapp_sources ${CMAKE_CURRENT_LIST_DIR}/shell/TheApp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/owner/PowerOnScreen.cpp)
 
 add_library(brandingapp STATIC ${brandingapp_sources})
-target_link_libraries(brandingapp PUBLIC brandingfirmware kvluser)
+target_link_libraries(brandingapp PUBLIC brandingfirmware brandingscreen kvluser)
 # The resources register themselves from static objects that nothing names, so an archive would
 # drop them: every program or test that links brandingapp gets the resource objects linked in
 # whole instead (do not link brandingres a second time).

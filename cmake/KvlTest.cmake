@@ -5,6 +5,15 @@
 # <home>/help-requests instead of starting the help viewer (a test of the viewer names it).
 find_package(GTest REQUIRED)
 
+# Under the sanitizers every test, and every program it starts, reads the one suppression file
+# for LeakSanitizer: the leaks at exit that belong to the toolkit or the font libraries, each
+# line saying whose it is and why it is not ours.
+set(KVL_TEST_SANITIZER_ENV "")
+if(KVL_SANITIZE)
+  set(KVL_TEST_SANITIZER_ENV
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+endif()
+
 function(kvl_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -18,8 +27,10 @@ function(kvl_add_test name)
     endif()
   endforeach()
   add_test(NAME ${name} COMMAND ${name})
+  set(env "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${home}/run;XDG_CONFIG_DIRS=${home}/etc-xdg;KVL_MACHINE=none;QT_QPA_PLATFORM=offscreen;KVL_HELP_VIEWER=${PROJECT_SOURCE_DIR}/tests/support/help-viewer-double;KVL_HELP_RECORD=${home}/help-requests")
+  list(APPEND env ${KVL_TEST_SANITIZER_ENV} ${T_ENV})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${home}/run;XDG_CONFIG_DIRS=${home}/etc-xdg;KVL_MACHINE=none;QT_QPA_PLATFORM=offscreen;KVL_HELP_VIEWER=${PROJECT_SOURCE_DIR}/tests/support/help-viewer-double;KVL_HELP_RECORD=${home}/help-requests;${T_ENV}"
+    ENVIRONMENT "${env}"
     LABELS "${T_LABELS}"
     TIMEOUT 600)
 endfunction()

@@ -1,6 +1,11 @@
 // Any bytes as a machine image: the loader refuses or accepts without reading out of bounds, and
 // what it accepts is written back byte for byte (the format has one form per state), through
 // the parser and through the store that reads image files.
+//
+// Input: one byte that says how to read the rest. Even: the rest is the file as it stands, so
+// the frame's own checks (magic, version, length, checksum) are tried. Odd: the rest is the
+// payload, framed here with a valid header and checksum, so that the checks of the fields
+// behind the checksum are reached, which random bytes almost never are.
 #include "machine/ImageFormat.h"
 #include "machine/ImageStore.h"
 
@@ -9,8 +14,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -35,10 +43,41 @@ const std::string& ImagePath()
     static const std::string path = scratch.folder + "/machine.img";
     return path;
 }
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The payload framed as the writer frames it: magic, version, length, payload, checksum.
+std::vector<std::uint8_t> Framed(const std::uint8_t* payload, std::size_t size)
+{
+    static const char kMagic[8] = {'K', 'V', 'L', 'M', 'A', 'C', 'H', '\x1a'};
+    std::vector<std::uint8_t> image(kMagic, kMagic + sizeof kMagic);
+    PutU32(image, machine::kImageVersion);
+    PutU32(image, static_cast<std::uint32_t>(size));
+    image.insert(image.end(), payload, payload + size);
+    const auto sum = machine::Checksum(image.data(), image.size());
+    image.insert(image.end(), sum.begin(), sum.end());
+    return image;
+}
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inputSize)
 {
+    if (inputSize == 0)
+        return 0;
+    std::vector<std::uint8_t> bytes = (input[0] & 1) != 0
+                                          ? Framed(input + 1, inputSize - 1)
+                                          : std::vector<std::uint8_t>(input + 1, input + inputSize);
+    // Exactly as long as the image, so that a read past its end is caught.
+    const std::size_t size = bytes.size();
+    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[size > 0 ? size : 1]);
+    if (size > 0)
+        std::memcpy(exact.get(), bytes.data(), size);
+    const std::uint8_t* data = exact.get();
+
     machine::MachineState state;
     std::string error;
     const bool parsed = machine::ParseImage(data, size, state, error);

@@ -27,7 +27,7 @@ bool InitSecrets();
 // followed by spaces are one. The field must hold its NUL within `fieldSize` bytes; a field
 // without one, or with more than 12 characters, gives false.
 bool NormalisePassword(const char* field, std::size_t fieldSize, std::string& padded);
-// The same for text given by a person (the tool's --password).
+// The same for text typed by a person (at the prompt of the tool's power-on screen).
 bool NormalisePassword(const std::string& text, std::string& padded);
 
 // The current password before any has been set.

@@ -94,6 +94,21 @@ void CColourCombo::MeasureItem(LPMEASUREITEMSTRUCT measureItem)
         SetItemHeight(-1, static_cast<UINT>(s_nItemHeight));
         measureItem->itemHeight = static_cast<UINT>(s_nItemHeight);
     }
+
+    // The entries hold no text, so a screen reader learns each one's name from the list as the
+    // entry is added; with nothing selected the selection field shows White.
+    SetItemAccessibleName(static_cast<int>(measureItem->itemID),
+                          ColourName(static_cast<int>(measureItem->itemID)));
+    SetItemAccessibleName(-1, ColourName(-1));
+}
+
+CString CColourCombo::ColourName(int position)
+{
+    CString name;
+    name.LoadString(
+        IDS_COLOUR_WHITE +
+        static_cast<UINT>(position >= 1 && position < COLOUR_LIST_ENTRIES ? position : 0));
+    return name;
 }
 
 int CColourCombo::CompareItem(LPCOMPAREITEMSTRUCT)

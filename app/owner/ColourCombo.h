@@ -18,6 +18,8 @@ public:
 
     // The swatch colour of a list position; any position outside 0-7 (no selection) is White.
     static COLORREF SwatchColour(int position);
+    // The name of a list position (strings 20 to 27); any position outside 0-7 is White.
+    static CString ColourName(int position);
 
 protected:
     DECLARE_MESSAGE_MAP()

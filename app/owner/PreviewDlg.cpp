@@ -4,13 +4,8 @@
 #include "app/owner/Branding.h"
 #include "app/res/Resource.h"
 
-#include <algorithm>
-
 namespace
 {
-// The screen's line pitch and the start of the owner's block, in pixels.
-constexpr int kPitch = 10;
-constexpr int kOwnerTop = 60;
 // The off-screen bitmap, in character cells, and the part of it copied to the window.
 constexpr int kColumns = 150;
 constexpr int kRows = 30;
@@ -72,16 +67,16 @@ BOOL CPreviewDlg::OnInitDialog()
     return TRUE;
 }
 
-BOOL CPreviewDlg::SecondLayout() const
+std::vector<PowerOnLine> CPreviewDlg::ScreenLines() const
 {
-    return m_nMachineType >= 10 && m_nMachineType <= 12;
-}
-
-void CPreviewDlg::BuildSeparator()
-{
-    const int longest =
-        std::max({m_strName.GetLength(), m_strAddress.GetLength(), m_strTelephone.GetLength()});
-    m_strSeparator = CString('-', longest);
+    const auto load = [](unsigned id)
+    {
+        CString text;
+        text.LoadString(id);
+        return text.str();
+    };
+    return BuildPowerOnScreen(m_nMachineType, m_strName.str(), m_strAddress.str(),
+                              m_strTelephone.str(), m_bStartupPassword, load);
 }
 
 void CPreviewDlg::OnPaint()
@@ -100,8 +95,6 @@ void CPreviewDlg::OnPaint()
         return;
     }
 
-    BuildSeparator();
-
     CFont font;
     font.CreateFont(13, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
@@ -116,21 +109,6 @@ void CPreviewDlg::OnPaint()
     bitmap.CreateCompatibleBitmap(&dc, kColumns * cell.cx, kRows * cell.cy);
     CBitmap* previousBitmap = memory.SelectObject(&bitmap);
 
-    const bool second = SecondLayout();
-    CString banner1, banner2, banner3, banner4, setup1, setup2, memory1, memory2, password;
-    banner1.LoadString(second ? IDS_BIOS_VERSION_2 : IDS_BIOS_VERSION);
-    banner2.LoadString(second ? IDS_BIOS_COPYRIGHT_2 : IDS_BIOS_COPYRIGHT);
-    banner3.LoadString(second ? IDS_MAKER_BIOS_VERSION_2 : IDS_MAKER_BIOS_VERSION);
-    banner4.LoadString(second ? IDS_MAKER_COPYRIGHT_2 : IDS_MAKER_COPYRIGHT);
-    if (!second)
-    {
-        setup1.LoadString(IDS_SETUP_KEY);
-        setup2.LoadString(IDS_FAST_POST);
-        memory1.LoadString(IDS_SYSTEM_MEMORY);
-        memory2.LoadString(IDS_EXTENDED_MEMORY);
-    }
-    password.LoadString(IDS_ENTER_PASSWORD);
-
     m_wndOrigin.GetClientRect(&m_rcOrigin);
     const int left = 0, top = 0;
 
@@ -139,40 +117,38 @@ void CPreviewDlg::OnPaint()
     const RECT screen{left, top, left + kColumns * cell.cx, top + kRows * cell.cy};
     memory.FillSolidRect(&screen, RGB(0, 0, 0));
     memory.SetBkColor(RGB(0, 0, 0));
-
     memory.SetTextColor(RGB(255, 255, 255));
-    memory.TextOut(left, top + 0, banner1);
-    memory.TextOut(left, top + 10, banner2);
-    memory.TextOut(left, top + 30, banner3);
-    memory.TextOut(left, top + 40, banner4);
 
-    const COLORREF previousColour =
-        memory.SetTextColor(RGB(m_wRed & 0xFF, m_wGreen & 0xFF, m_wBlue & 0xFF));
-    memory.TextOut(left, top + kOwnerTop, m_strSeparator);
-    int offset = 0;
-    for (const CString* field : {&m_strName, &m_strAddress, &m_strTelephone})
-    {
-        if (!field->IsEmpty())
-            offset += kPitch;
-        memory.TextOut(left, top + kOwnerTop + offset, *field);
-    }
-    const int last = kOwnerTop + offset;
-    memory.TextOut(left, top + last + 10, m_strSeparator);
-    memory.SetTextColor(previousColour);
+    // Each line is drawn and kept, so a screen reader can read the screen top to bottom.
+    CString shown;
 
-    if (!second)
+    const COLORREF owner = RGB(m_wRed & 0xFF, m_wGreen & 0xFF, m_wBlue & 0xFF);
+    COLORREF previousColour = RGB(255, 255, 255);
+    PowerOnLine::Ink ink = PowerOnLine::Ink::Firmware;
+    for (const PowerOnLine& line : ScreenLines())
     {
-        memory.TextOut(left, top + last + 30, setup1);
-        memory.TextOut(left, top + last + 40, setup2);
-        memory.TextOut(left, top + last + 60, memory1);
-        memory.TextOut(left, top + last + 70, memory2);
-        if (m_bStartupPassword)
-            memory.TextOut(left, top + last + 90, password);
+        // The owner's block in the owner's colour; the firmware's lines after it in the colour
+        // they had before.
+        if (line.ink != ink)
+        {
+            if (line.ink == PowerOnLine::Ink::Owner)
+                previousColour = memory.SetTextColor(owner);
+            else
+                memory.SetTextColor(previousColour);
+            ink = line.ink;
+        }
+        if (line.rule)
+            m_strSeparator = line.text.c_str();
+        memory.TextOut(left, top + line.y, CString(line.text.c_str()));
+        if (line.text.empty())
+            continue;
+        if (!shown.IsEmpty())
+            shown += "\r\n";
+        shown += line.text.c_str();
     }
-    else if (m_bStartupPassword)
-        memory.TextOut(left, top + last + 30, password);
 
     dc.BitBlt(0, 0, kCopyWidth, kCopyHeight, &memory, 0, 0, SRCCOPY);
+    SetWindowAccessibleText(m_hWnd, shown);
 
     if (previousBitmap != nullptr)
         memory.SelectObject(previousBitmap);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/firmware/RequestBlock.h"
+#include "app/owner/PowerOnScreen.h"
 #include "platform/user/application/Afx.h"
 
 // Posted to the page when the preview is closed, and by the sheet before it commits.
@@ -24,6 +25,10 @@ public:
     int MachineType() const { return m_nMachineType; }
     BOOL StartupPassword() const { return m_bStartupPassword; }
 
+    // The lines that the next paint draws: the layout and the password line as read at opening,
+    // the details as last handed over.
+    std::vector<PowerOnLine> ScreenLines() const;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -36,9 +41,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Machine types 10 to 12 have the second screen layout.
-    BOOL SecondLayout() const;
-    void BuildSeparator();
     void NotifyPage();
 
     CStatic m_wndOrigin;

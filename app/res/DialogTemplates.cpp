@@ -116,11 +116,13 @@ DialogTemplate OwnerDetails()
             kFont,
             8,
             {
+                // Each label just before its field: a screen reader names a field by the static
+                // text before it (the tab order of the fields is the same either way).
                 {"STATIC", IDC_STATIC, "Name", 7, 21, 88, 9, SS_LEFT},
-                {"STATIC", IDC_STATIC, "Address", 7, 39, 88, 9, SS_LEFT},
-                {"STATIC", IDC_STATIC, "Telephone Number", 7, 57, 88, 9, SS_LEFT},
                 {"EDIT", IDC_NAME, "", 95, 18, 171, 14, kDetailsEdit},
+                {"STATIC", IDC_STATIC, "Address", 7, 39, 88, 9, SS_LEFT},
                 {"EDIT", IDC_ADDRESS, "", 95, 36, 171, 14, kDetailsEdit},
+                {"STATIC", IDC_STATIC, "Telephone Number", 7, 57, 88, 9, SS_LEFT},
                 {"EDIT", IDC_TELEPHONE, "", 95, 54, 171, 14, kDetailsEdit},
                 {"STATIC", IDC_STATIC, "Colour", 95, 75, 61, 8, SS_LEFT},
                 // Entries are drawn from their position alone: no strings kept, no sorting.

@@ -1,17 +1,12 @@
 // The program's string table. Every caption, message, colour name and power-on screen line
 // that a window shows comes from here by number. Texts are Windows-1252.
+#include "app/res/StringTable.h"
+
 #include "app/res/Resource.h"
-#include "platform/kernel/Resources.h"
 
 namespace
 {
-struct StringEntry
-{
-    UINT id;
-    const char* text;
-};
-
-const StringEntry kStrings[] = {
+const StringTableEntry kStrings[] = {
     {IDS_OWNER_DETAILS, "Owner Details"},
     {IDS_PAGE_TITLE, "BIOS Branding Program"},
     {IDS_SHEET_TITLE, "Korvel Markwise"},
@@ -67,15 +62,17 @@ const StringEntry kStrings[] = {
     {IDS_MAKER_COPYRIGHT_2, "Copyright (C) 1994-1997 Korvel Computers Ltd."},
 };
 
-// The table is in place before main, so that every window, from the first, finds its texts.
-struct StringTableRegistrar
-{
-    StringTableRegistrar()
-    {
-        for (const StringEntry& entry : kStrings)
-            platform::RegisterString(entry.id, entry.text);
-    }
-};
-
-const StringTableRegistrar registrar;
 } // namespace
+
+std::span<const StringTableEntry> StringTableEntries()
+{
+    return kStrings;
+}
+
+const char* StringTableText(UINT id)
+{
+    for (const StringTableEntry& entry : kStrings)
+        if (entry.id == id)
+            return entry.text;
+    return nullptr;
+}

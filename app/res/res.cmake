@@ -11,11 +11,11 @@ qt_add_resources(brandingres_images ${KVL_RES_DIR}/res.qrc OPTIONS --no-compress
 
 add_library(brandingres OBJECT
   ${KVL_RES_DIR}/Resource.h
-  ${KVL_RES_DIR}/StringTable.cpp
+  ${KVL_RES_DIR}/StringTableRegistrar.cpp
   ${KVL_RES_DIR}/DialogTemplates.cpp
   ${brandingres_images}
 )
-target_link_libraries(brandingres PUBLIC kvluser)
+target_link_libraries(brandingres PUBLIC kvluser brandingscreen)
 
 # The help file sits where the help window looks for it, in the build tree as when installed:
 # <prefix>/share/markwise/help/branding.html beside <prefix>/bin/branding.

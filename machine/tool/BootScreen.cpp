@@ -1,8 +1,11 @@
 #include "machine/tool/BootScreen.h"
 
+#include "app/owner/PowerOnScreen.h"
+#include "app/res/StringTable.h"
 #include "machine/Firmware.h"
 #include "machine/Secrets.h"
 #include "machine/tool/OwnerRecordView.h"
+#include "platform/kernel/Text.h"
 
 #include <cstdio>
 
@@ -11,17 +14,6 @@ namespace kvltool
 namespace
 {
 constexpr int kWhite = 15;
-constexpr int kLightGrey = 7;
-
-// Characters in UTF-8 text (continuation bytes do not count).
-std::size_t Columns(const std::string& utf8)
-{
-    std::size_t n = 0;
-    for (const char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
 
 std::string Clip(const std::string& utf8, std::size_t columns)
 {
@@ -40,78 +32,102 @@ int AnsiForeground(int colour)
     colour &= 0x0F;
     return colour < 8 ? kBase[colour] : kBase[colour - 8] + 60;
 }
+
+// The record keeps an empty field as one space; the screen leaves it out, as the preview does.
+std::string Field(const std::string& oem)
+{
+    return oem == " " ? std::string() : oem;
+}
 } // namespace
 
-BootOutcome Boot(const machine::MachineState& state, const std::string* password,
-                 bool afterPowerLoss, std::vector<ScreenLine>& screen)
+std::size_t Columns(const std::string& utf8)
 {
-    screen.clear();
-    screen.push_back({"Korvel PC BIOS 1.0 (emulated)", kWhite});
-    char line[80];
-    std::snprintf(line, sizeof line, "Machine type %u", state.machineType);
-    screen.push_back({line, kLightGrey});
-    screen.push_back({"", kLightGrey});
-    if (state.Branded() && state.textWritten)
-    {
-        const OwnerRecordView view = ViewRecord(state.brandingText);
-        // Colour 0 (black on black) would hide the details; the firmware shows them white.
-        const int colour = view.colour == 0 ? kWhite : view.colour;
-        for (const auto& text : view.lines)
-            screen.push_back({Clip(text, kScreenColumns), colour});
-        screen.push_back({"", kLightGrey});
-    }
-
-    BootOutcome outcome;
-    outcome.promptShown = state.passwordMode == 1 || (state.passwordMode == 2 && afterPowerLoss);
-    if (!outcome.promptShown)
-        outcome.passes = true;
-    else
-    {
-        screen.push_back({"Enter password:", kWhite});
-        std::string padded;
-        if (password == nullptr)
-            outcome.refusal = "password required (--password P)";
-        else if (!machine::NormalisePassword(*password, padded))
-            outcome.refusal = "password refused";
-        else if (machine::IsCurrentPassword(state, padded) ||
-                 machine::IsFallbackPassword(state, padded))
-            outcome.passes = true;
-        else
-            outcome.refusal = "password refused";
-        if (password != nullptr)
-            screen.push_back({outcome.passes ? "Password accepted." : "Password refused.", kWhite});
-    }
-    if (outcome.passes)
-    {
-        screen.push_back({"", kLightGrey});
-        screen.push_back({"Starting the operating system...", kLightGrey});
-    }
-    if (screen.size() > static_cast<std::size_t>(kScreenRows))
-        screen.resize(kScreenRows);
-    return outcome;
+    std::size_t n = 0;
+    for (const char c : utf8) // continuation bytes do not count
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
 }
 
-std::string RenderScreen(const std::vector<ScreenLine>& screen, bool ansi)
+bool AsksForPassword(const machine::MachineState& state, bool afterPowerLoss)
 {
-    std::string out;
-    for (int row = 0; row < kScreenRows; ++row)
+    return state.passwordMode == 1 || (state.passwordMode == 2 && afterPowerLoss);
+}
+
+std::vector<ScreenLine> PowerOnScreen(const machine::MachineState& state, bool passwordLine)
+{
+    OwnerRecordFields fields;
+    if (state.Branded() && state.textWritten)
+        fields = SplitRecordFields(state.brandingText);
+    // Colour 0 (black on black) would hide the details; the firmware shows them white.
+    const int ownerColour = (fields.colour & 0x0F) == 0 ? kWhite : fields.colour & 0x0F;
+
+    const auto strings = [](unsigned id)
     {
-        const ScreenLine blank{"", kLightGrey};
-        const ScreenLine& line =
-            static_cast<std::size_t>(row) < screen.size() ? screen[row] : blank;
-        if (ansi)
+        const char* text = StringTableText(id);
+        return std::string(text != nullptr ? text : "");
+    };
+    const std::vector<PowerOnLine> lines =
+        BuildPowerOnScreen(state.machineType, Field(fields.name), Field(fields.address),
+                           Field(fields.telephone), passwordLine, strings);
+
+    std::vector<ScreenLine> screen;
+    for (const PowerOnLine& line : lines)
+    {
+        const std::size_t row = static_cast<std::size_t>(line.y / kPowerOnPitch);
+        if (row >= static_cast<std::size_t>(kScreenRows))
+            break;
+        screen.resize(row + 1);
+        ScreenLine& out = screen[row];
+        if (line.ink == PowerOnLine::Ink::Firmware)
+            out = {platform::AnsiToUtf8(line.text), kWhite};
+        else if (line.rule) // the record's rule: the text screen's horizontal line
         {
-            char colour[24];
-            std::snprintf(colour, sizeof colour, "\x1b[40;%dm", AnsiForeground(line.colour));
-            out += colour;
-            out += line.text;
-            out.append(kScreenColumns - Columns(line.text), ' ');
-            out += "\x1b[0m";
+            std::string rule;
+            for (std::size_t i = 0; i < line.text.size(); ++i)
+                rule += "\u2500";
+            out = {rule, ownerColour};
         }
         else
-            out += line.text;
-        out += '\n';
+            out = {platform::OemToUtf8(line.text), ownerColour};
+        out.text = Clip(out.text, kScreenColumns);
+    }
+    return screen;
+}
+
+bool PasswordOpens(const machine::MachineState& state, const std::string& typed)
+{
+    std::string padded;
+    return machine::NormalisePassword(typed, padded) &&
+           (machine::IsCurrentPassword(state, padded) ||
+            machine::IsFallbackPassword(state, padded));
+}
+
+RenderedRow RenderRow(const ScreenLine& line, bool terminal)
+{
+    if (!terminal)
+        return {line.text, "\n"};
+    char colour[24];
+    std::snprintf(colour, sizeof colour, "\x1b[40;%dm", AnsiForeground(line.colour));
+    return {colour + line.text,
+            std::string(kScreenColumns - Columns(line.text), ' ') + "\x1b[0m\n"};
+}
+
+std::string RenderRows(const std::vector<ScreenLine>& screen, std::size_t first, std::size_t last,
+                       bool terminal)
+{
+    std::string out;
+    for (std::size_t row = first; row < last; ++row)
+    {
+        const RenderedRow rendered =
+            RenderRow(row < screen.size() ? screen[row] : ScreenLine{}, terminal);
+        out += rendered.text + rendered.end;
     }
     return out;
+}
+
+std::string RenderScreen(const std::vector<ScreenLine>& screen, bool terminal)
+{
+    return RenderRows(screen, 0, terminal ? kScreenRows : screen.size(), terminal);
 }
 } // namespace kvltool

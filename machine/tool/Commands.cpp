@@ -7,6 +7,7 @@
 #include "machine/tool/BootScreen.h"
 #include "machine/tool/Json.h"
 #include "machine/tool/OwnerRecordView.h"
+#include "machine/tool/PasswordInput.h"
 
 #include <unistd.h>
 
@@ -204,36 +205,55 @@ int Status(machine::ImageStore& store, const Arguments& args)
 
 int Boot(machine::ImageStore& store, const Arguments& args)
 {
-    std::string password;
-    bool havePassword = false, afterPowerLoss = false;
-    for (std::size_t i = 0; i < args.size(); ++i)
+    bool afterPowerLoss = false;
+    for (const auto& a : args)
     {
-        if (args[i] == "--password" && i + 1 < args.size())
-        {
-            password = args[++i];
-            havePassword = true;
-        }
-        else if (args[i] == "--after-power-loss")
+        if (a == "--after-power-loss")
             afterPowerLoss = true;
         else
-            return Usage("boot: unexpected '" + args[i] + "'");
+            return Usage("boot: unexpected '" + a + "'");
     }
     machine::MachineState s;
     std::string error;
     if (!ReadState(store, s, error))
         return Fail(error);
-    std::vector<ScreenLine> screen;
-    const BootOutcome outcome =
-        kvltool::Boot(s, havePassword ? &password : nullptr, afterPowerLoss, screen);
+    const bool prompt = AsksForPassword(s, afterPowerLoss);
+    std::vector<ScreenLine> screen = PowerOnScreen(s, prompt);
     const bool terminal = isatty(STDOUT_FILENO) == 1;
     if (terminal) // the record's control bytes are shown, not obeyed
         for (auto& line : screen)
             line.text = ShownOnTerminal(line.text, kScreenColumns);
-    std::fputs(RenderScreen(screen, terminal).c_str(), stdout);
-    std::fflush(stdout);
-    if (!outcome.passes)
+    if (!prompt)
     {
-        std::fprintf(stderr, "kvlmachine: boot stopped: %s\n", outcome.refusal.c_str());
+        std::fputs(RenderScreen(screen, terminal).c_str(), stdout);
+        return kExitOk;
+    }
+
+    // The password line is the screen's last; on a terminal the password is typed at its end,
+    // unseen, and the rest of the row and of the screen follow the line end.
+    const std::size_t promptRow = screen.size() - 1;
+    const RenderedRow promptLine = RenderRow(screen[promptRow], terminal);
+    std::fputs((RenderRows(screen, 0, promptRow, terminal) + promptLine.text).c_str(), stdout);
+    if (!terminal)
+        std::fputs(promptLine.end.c_str(), stdout);
+    std::fflush(stdout);
+    std::string password;
+    const PasswordInput input = ReadPassword(password, error);
+    if (terminal)
+        std::fputs(
+            (promptLine.end + RenderRows(screen, promptRow + 1, kScreenRows, terminal)).c_str(),
+            stdout);
+    std::fflush(stdout);
+    if (input == PasswordInput::Failed)
+        return Fail(error);
+    if (input == PasswordInput::Ended)
+    {
+        std::fprintf(stderr, "kvlmachine: boot stopped: no password given at the prompt\n");
+        return kExitRefused;
+    }
+    if (!PasswordOpens(s, password))
+    {
+        std::fprintf(stderr, "kvlmachine: boot stopped: password refused\n");
         return kExitRefused;
     }
     return kExitOk;

@@ -15,7 +15,7 @@ const char kUsage[] =
     "\n"
     "  init [--force] [--machine-type N] [--no-power-loss] [--no-device]\n"
     "  status [--json]\n"
-    "  boot [--password P] [--after-power-loss]\n"
+    "  boot [--after-power-loss]   the password, when asked, from the terminal or stdin\n"
     "  set KEY VALUE        KEY: status, password-mode, machine-type, power-loss, device\n"
     "  fault add REQUEST STATUS | fault list [--json] | fault clear [REQUEST]\n"
     "  journal [--json] [--clear]\n"

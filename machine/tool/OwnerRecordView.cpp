@@ -6,6 +6,25 @@
 
 namespace kvltool
 {
+OwnerRecordFields SplitRecordFields(const std::string& record)
+{
+    OwnerRecordFields fields;
+    if (record.empty())
+        return fields;
+    fields.colour = static_cast<std::uint8_t>(record[0]);
+    std::size_t at = record.find('\r', 1);
+    for (std::string* field : {&fields.name, &fields.address, &fields.telephone})
+    {
+        if (at == std::string::npos || at + 2 > record.size())
+            break;
+        at += 2; // the CR and the LF after it
+        const std::size_t end = record.find('\r', at);
+        *field = record.substr(at, end == std::string::npos ? end : end - at);
+        at = end;
+    }
+    return fields;
+}
+
 OwnerRecordView ViewRecord(const std::string& record)
 {
     OwnerRecordView view;
@@ -17,19 +36,11 @@ OwnerRecordView ViewRecord(const std::string& record)
     }
     if (record.empty())
         return view;
-    view.colour = static_cast<std::uint8_t>(record[0]);
-
-    std::size_t at = record.find('\r', 1);
-    std::string* fields[] = {&view.name, &view.address, &view.telephone};
-    for (std::string* field : fields)
-    {
-        if (at == std::string::npos || at + 2 > record.size())
-            break;
-        at += 2; // the CR and the LF after it
-        const std::size_t end = record.find('\r', at);
-        *field = platform::OemToUtf8(record.substr(at, end == std::string::npos ? end : end - at));
-        at = end;
-    }
+    const OwnerRecordFields fields = SplitRecordFields(record);
+    view.colour = fields.colour;
+    view.name = platform::OemToUtf8(fields.name);
+    view.address = platform::OemToUtf8(fields.address);
+    view.telephone = platform::OemToUtf8(fields.telephone);
 
     std::size_t start = 1;
     while (start <= record.size())

@@ -19,9 +19,20 @@ struct OwnerRecordView
     std::string rawHex;
 };
 
+// The colour byte and the three fields as the record holds them (code page 437).
+struct OwnerRecordFields
+{
+    std::uint8_t colour = 15;
+    std::string name;
+    std::string address;
+    std::string telephone;
+};
+
 // Splits the way the program does: the first byte is the colour, the rest of the first line is
 // the rule, then one field per line up to its CR; a text that ends early leaves the later fields
 // empty. Nothing past the text's end is read.
+OwnerRecordFields SplitRecordFields(const std::string& record);
+// The same, with the fields and the screen lines in UTF-8 and the record in hex.
 OwnerRecordView ViewRecord(const std::string& record);
 
 // The text as a terminal may be given it: each control character (below 0x20, and 0x7F), which

@@ -243,6 +243,11 @@ bool Utf8ToAnsi(const std::string& utf8, std::string& ansi)
                 return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
+        // An overlong form ("C0 80" for NUL, "C1 81" for 'A') is not UTF-8: the character has
+        // one form, the shortest.
+        static constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kShortest[extra])
+            return false;
         unsigned char byte;
         if (!AnsiFromCodePoint(cp, byte))
             return false;

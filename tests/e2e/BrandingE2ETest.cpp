@@ -85,11 +85,7 @@ protected:
     void Keys(const std::string& window, const std::string& keys) const
     {
         ASSERT_FALSE(window.empty());
-        const e2e::Result focus =
-            e2e::Run(server->Display(), "xdotool windowfocus --sync " + window + " 2>&1");
-        ASSERT_EQ(focus.status, 0) << focus.output;
-        const e2e::Result pressed =
-            e2e::Run(server->Display(), "xdotool key --delay 60 " + keys + " 2>&1");
+        const e2e::Result pressed = e2e::PressKeys(server->Display(), window, keys);
         ASSERT_EQ(pressed.status, 0) << pressed.output;
     }
 
@@ -101,11 +97,14 @@ protected:
         ASSERT_EQ(typed.status, 0) << typed.output;
     }
 
-    // The power-on screen on a terminal, so that it has its colours.
-    e2e::Result Boot(const std::string& arguments) const
+    // The power-on screen on a terminal, so that it has its colours, and `password` typed at
+    // its prompt a moment after it shows (what is typed before the prompt turns echo off would
+    // be echoed, as on any terminal).
+    e2e::Result Boot(const std::string& password = "") const
     {
-        return e2e::Run("", "script -qec '" + (prefix / "bin/kvlmachine").string() + " boot " +
-                                arguments + "' /dev/null");
+        return e2e::Run("", "sh -c \"sleep 2; printf '%s\\\\n' '" + password +
+                                "'\" | script -qec '" + (prefix / "bin/kvlmachine").string() +
+                                " boot' /dev/null");
     }
 
     fs::path prefix;
@@ -162,15 +161,18 @@ TEST_F(InstalledProgram, FirstBranding)
         << status.output;
 
     // Mode 1: the power-on screen stops at the password; it shows the owner's lines in red.
-    const e2e::Result stopped = Boot("");
+    const e2e::Result stopped = Boot("Secret2");
     EXPECT_NE(stopped.status, 0) << stopped.output;
+    EXPECT_EQ(stopped.output.find("Secret2"), std::string::npos) << "typed without echo";
     // Red (4) on black, as the text screen's ANSI form writes it.
     EXPECT_NE(stopped.output.find("\x1b[40;31mAda Byron"), std::string::npos) << stopped.output;
     EXPECT_NE(stopped.output.find("1 Analytical Row"), std::string::npos);
     EXPECT_NE(stopped.output.find("555-0101"), std::string::npos);
-    EXPECT_EQ(Boot("--password Secret1").status, 0);
-    EXPECT_EQ(Boot("--password " + fallback).status, 0) << "the fall-back password opens it too";
-    EXPECT_NE(Boot("--password Secret2").status, 0);
+    const e2e::Result started = Boot("Secret1");
+    EXPECT_EQ(started.status, 0) << started.output;
+    EXPECT_EQ(started.output.find("Secret1"), std::string::npos) << "typed without echo";
+    EXPECT_NE(started.output.find("Enter Password:"), std::string::npos) << started.output;
+    EXPECT_EQ(Boot(fallback).status, 0) << "the fall-back password opens it too";
 }
 
 // A branded machine: the program opens the sheet at once; the owner changes the address and
@@ -199,7 +201,7 @@ TEST_F(InstalledProgram, RebrandingChangesTheAddressAfterThePrompt)
                                  "Difference Lane\", \"telephone\": \"555-0101\""),
               std::string::npos)
         << status.output;
-    const e2e::Result screen = Boot("");
+    const e2e::Result screen = Boot();
     EXPECT_EQ(screen.status, 0) << "mode 0 asks for no password at power-on";
     EXPECT_NE(screen.output.find("2 Difference Lane"), std::string::npos) << screen.output;
 }

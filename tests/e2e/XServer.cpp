@@ -92,6 +92,14 @@ Result Run(const std::string& display, const std::string& command)
     return kvltest::Run("DISPLAY=" + Quote(display) + " " + command);
 }
 
+Result PressKeys(const std::string& display, const std::string& window, const std::string& keys)
+{
+    const Result focus = Run(display, "xdotool windowfocus --sync " + window + " 2>&1");
+    if (focus.status != 0)
+        return focus;
+    return Run(display, "xdotool key --delay 60 " + keys + " 2>&1");
+}
+
 std::string WaitForWindow(const std::string& display, const std::string& title,
                           std::chrono::milliseconds limit)
 {

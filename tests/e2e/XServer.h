@@ -35,6 +35,10 @@ private:
 using kvltest::Result;
 Result Run(const std::string& display, const std::string& command);
 
+// Real key presses, as xdotool names them ("Tab", "Return", "alt+n"), to `window` after giving
+// it the input focus; the status and output of the first step that failed, else of the keys.
+Result PressKeys(const std::string& display, const std::string& window, const std::string& keys);
+
 // The X window id of the visible window titled exactly `title`, waiting up to `limit`; "" when
 // none showed.
 std::string WaitForWindow(const std::string& display, const std::string& title,

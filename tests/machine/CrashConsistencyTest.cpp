@@ -94,8 +94,15 @@ TEST(CrashConsistency, KilledWritersLeaveAWholeImageAndAWholeJournal)
 
     long stored = 0;             // the state the image holds
     bool journalTrimmed = false; // the journal has been past its limit once
+    // At least kKills kills; on a loaded machine a writer gets little done between two of them,
+    // so the loop goes on (up to kMostKills) until the kills have landed among enough writes and
+    // after the journal's first trim.
     constexpr int kKills = 150;
-    for (int kill = 0; kill < kKills; ++kill)
+    constexpr int kMostKills = 1200;
+    const auto covered = [&] { return journalTrimmed && stored > kKills / 2; };
+    constexpr useconds_t kLongestPause = 64000;
+    useconds_t pause = 500; // the shortest life of a writer
+    for (int kill = 0; kill < kMostKills && (kill < kKills || !covered()); ++kill)
     {
         int announce[2];
         ASSERT_EQ(pipe(announce), 0);
@@ -117,7 +124,7 @@ TEST(CrashConsistency, KilledWritersLeaveAWholeImageAndAWholeJournal)
             }
         }
         close(announce[1]);
-        usleep(500 + rng() % 8000);
+        usleep(pause + rng() % 8000);
         ::kill(writer, SIGKILL);
         int status = 0;
         waitpid(writer, &status, 0);
@@ -134,7 +141,12 @@ TEST(CrashConsistency, KilledWritersLeaveAWholeImageAndAWholeJournal)
         const bool fresh = state.brandingText == StateText(announced);
         ASSERT_TRUE(old || fresh) << "kill " << kill << ": the image holds '" << state.brandingText
                                   << "', the writer was at " << announced;
+        // A writer killed before it finished one write (a slow start: a loaded machine, the
+        // sanitizers) gets a longer life next time, so the kills still land among the writes.
+        const long before = stored;
         stored = fresh ? announced : announced - 1;
+        if (stored == before && pause < kLongestPause)
+            pause *= 2;
 
         const std::string journal = ReadBytes(image + ".journal");
         std::size_t lines = 0;
@@ -148,7 +160,9 @@ TEST(CrashConsistency, KilledWritersLeaveAWholeImageAndAWholeJournal)
         }
         journalTrimmed = journalTrimmed || journal.size() >= kJournalLimit / 2;
     }
-    EXPECT_TRUE(journalTrimmed) << "no kill came after a trim";
+    EXPECT_TRUE(journalTrimmed) << "no kill came after a trim; the journal holds "
+                                << ReadBytes(image + ".journal").size() << " bytes after "
+                                << stored << " writes";
     EXPECT_GT(stored, kKills / 2) << "too few writes between the kills to land inside one";
 }
 

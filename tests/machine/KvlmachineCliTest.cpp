@@ -31,10 +31,10 @@ struct ToolRun
 
 using kvltest::Quote;
 
-// Runs the real tool on `image` with standard output a pipe (so no colours); `environment` goes
-// before the command (NAME=VALUE ...).
+// Runs the real tool on `image` with standard output a pipe (so no colours) and `input` as its
+// standard input; `environment` goes before the command (NAME=VALUE ...).
 ToolRun Tool(const std::string& image, const std::vector<std::string>& args,
-             const std::string& environment = "")
+             const std::string& input = "", const std::string& environment = "")
 {
     std::string command = environment + " KVL_MACHINE=" + Quote(image) + " " + KVL_MACHINE_TOOL;
     for (const auto& a : args)
@@ -42,10 +42,13 @@ ToolRun Tool(const std::string& image, const std::vector<std::string>& args,
     const std::string errFile = (std::filesystem::temp_directory_path() /
                                  ("kvlmachine-cli-stderr-" + std::to_string(getpid())))
                                     .string();
-    command += " 2>" + Quote(errFile);
+    const std::string inFile = errFile + "-in";
+    machinetest::WriteBytes(inFile, input);
+    command += " <" + Quote(inFile) + " 2>" + Quote(errFile);
     const kvltest::Result result = kvltest::Run(command);
     ToolRun run{result.status, result.output, ReadBytes(errFile)};
     std::remove(errFile.c_str());
+    std::remove(inFile.c_str());
     return run;
 }
 
@@ -215,40 +218,49 @@ TEST(Kvlmachine, BootAsksForThePasswordWhereTheModeSays)
                for (std::size_t i = 0; i < 12; ++i)
                    fallback += static_cast<char>(s.fallbackEncoded[i] - kFallbackOffsets[i]);
            });
+    // The password comes as one line of standard input, at the prompt, never from the command
+    // line.
     struct Case
     {
         int mode;
         std::vector<std::string> args;
+        const char* input;
         int exit;
     };
     const Case cases[] = {
-        {0, {}, 0},
-        {1, {}, 3},
-        {1, {"--password", "open sesame"}, 0},
-        {1, {"--password", "open sesame   "}, 0},
-        {1, {"--password", "Open sesame"}, 3},
-        {1, {"--password", fallback}, 0},
-        {1, {"--password", "much-too-long-password"}, 3},
-        {2, {}, 0},
-        {2, {"--after-power-loss"}, 3},
-        {2, {"--after-power-loss", "--password", "open sesame"}, 0},
-        {0, {"--password"}, 2},
+        {0, {}, "", 0},
+        {1, {}, "", 3},
+        {1, {}, "open sesame\n", 0},
+        {1, {}, "open sesame", 0},
+        {1, {}, "open sesame   \r\n", 0},
+        {1, {}, "Open sesame\n", 3},
+        {1, {}, "\nopen sesame\n", 3},
+        {1, {}, nullptr, 0}, // the fall-back password
+        {1, {}, "much-too-long-password\n", 3},
+        {2, {}, "", 0},
+        {2, {"--after-power-loss"}, "", 3},
+        {2, {"--after-power-loss"}, "open sesame\n", 0},
+        {1, {"--password", "open sesame"}, "", 2},
     };
     for (const auto& c : cases)
     {
         Change(image, [&](MachineState& s) { s.passwordMode = static_cast<std::uint8_t>(c.mode); });
         std::vector<std::string> args = {"boot"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ToolRun run = Tool(image, args);
+        const std::string input = c.input != nullptr ? c.input : fallback + "\n";
+        const ToolRun run = Tool(image, args, input);
         std::string line = "mode " + std::to_string(c.mode);
         for (const auto& a : c.args)
             line += " " + a;
+        line += " input '" + input + "'";
         EXPECT_EQ(run.exit, c.exit) << line << "\n" << run.out << run.err;
         if (c.exit == 2)
             continue;
-        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 25) << line;
         EXPECT_TRUE(Contains(run.out, "Ada")) << line << "\n" << run.out;
-        EXPECT_EQ(Contains(run.out, "Enter password"), c.exit == 3 || c.args.size() > 1) << line;
+        const bool asked = c.mode == 1 || !c.args.empty();
+        // The prompt is the screen's last line; into a pipe the screen is not padded.
+        EXPECT_EQ(run.out.ends_with("Enter Password:.........\n"), asked) << line << run.out;
+        EXPECT_FALSE(Contains(run.out, "sesame")) << "the password is not shown";
         EXPECT_FALSE(Contains(run.out, "\x1b[")) << "colours on a pipe";
     }
 }
@@ -331,7 +343,7 @@ TEST(Kvlmachine, NamedImagesAreTakenAsGiven)
         EXPECT_FALSE(std::filesystem::exists(tmp / "no")) << row.name;
     }
     // The default place is made when missing.
-    const ToolRun fresh = Tool("", {"status"}, "XDG_STATE_HOME=" + Quote(tmp / "state"));
+    const ToolRun fresh = Tool("", {"status"}, "", "XDG_STATE_HOME=" + Quote(tmp / "state"));
     EXPECT_EQ(fresh.exit, 0) << fresh.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(tmp / "state/korvel/machine.img"));
 }

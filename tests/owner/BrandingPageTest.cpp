@@ -80,22 +80,7 @@ protected:
     void Run(CBranding& page, const std::function<void(kvltest::Window&)>& steps,
              const std::function<void(kvltest::Scenario&)>& more = nullptr)
     {
-        CPropertySheet sheet("Korvel Markwise");
-        sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
-        sheet.AddPage(&page);
-        kvltest::Scenario scenario;
-        scenario.AllowModeless(IDD_PREVIEW);
-        scenario.Expect(kvltest::SheetWindow(""),
-                        [&](kvltest::Window& w)
-                        {
-                            steps(w);
-                            if (w.StillOpen())
-                                w.Click(IDCANCEL);
-                        });
-        if (more)
-            more(scenario);
-        sheet.DoModal();
-        scenario.Finish();
+        ownertest::RunSheet(page, steps, more);
     }
 
     std::unique_ptr<CBrandingApp> app_;

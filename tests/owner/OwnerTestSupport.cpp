@@ -1,6 +1,8 @@
 #include "tests/owner/OwnerTestSupport.h"
 
 #include "app/firmware/Requests.h"
+#include "app/owner/Branding.h"
+#include "app/res/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,27 @@
 
 namespace ownertest
 {
+void RunSheet(CBranding& page, const std::function<void(kvltest::Window&)>& steps,
+              const std::function<void(kvltest::Scenario&)>& more)
+{
+    CPropertySheet sheet("Korvel Markwise");
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    sheet.AddPage(&page);
+    kvltest::Scenario scenario;
+    scenario.AllowModeless(IDD_PREVIEW);
+    scenario.Expect(kvltest::SheetWindow(""),
+                    [&](kvltest::Window& w)
+                    {
+                        steps(w);
+                        if (w.StillOpen())
+                            w.Click(IDCANCEL);
+                    });
+    if (more)
+        more(scenario);
+    sheet.DoModal();
+    scenario.Finish();
+}
+
 void StoreRecord(const CString& record)
 {
     SMIDEV_BLOCK* block = AllocRequestBlock();

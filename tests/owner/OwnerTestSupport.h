@@ -4,10 +4,14 @@
 
 #include "platform/user/application/Afx.h"
 #include "tests/support/Programs.h"
+#include "tests/support/Scenario.h"
 
 #include <QImage>
 
+#include <functional>
 #include <string>
+
+class CBranding;
 
 namespace ownertest
 {
@@ -16,6 +20,12 @@ using kvltest::FreshMachine;
 using kvltest::Machine;
 // Stores `record` as the owner details record, as a first branding writes it.
 void StoreRecord(const CString& record);
+
+// Runs a sheet ("Korvel Markwise", no Apply) with `page`; `steps` run while it shows, then the
+// sheet is cancelled unless the steps closed it. More windows may be expected on the scenario
+// first (`more`); previews may open.
+void RunSheet(CBranding& page, const std::function<void(kvltest::Window&)>& steps,
+              const std::function<void(kvltest::Scenario&)>& more = nullptr);
 
 // A window as it shows, rendered off-screen.
 QImage Render(CWnd* wnd);

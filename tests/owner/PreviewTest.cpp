@@ -1,10 +1,12 @@
 // The power-on screen preview, rendered off-screen and read back: where each line stands, in
 // which colour, which layout and whether the password line shows, by what the firmware answers.
+#include "app/firmware/OwnerRecord.h"
 #include "app/owner/PreviewDlg.h"
 #include "app/res/Resource.h"
 #include "tests/owner/OwnerTestSupport.h"
 #include "tests/support/TestApplication.h"
 
+#include "platform/kernel/Text.h"
 #include "platform/user/dialogs/QtBridge.h"
 #include "platform/user/gdi/ResourceLoad.h"
 #include "platform/user/windows/WindowEvents.h"
@@ -13,6 +15,8 @@
 
 #include <QApplication>
 #include <QWidget>
+
+#include <cstdio>
 
 using ownertest::FirstRowOf;
 using ownertest::LastColumnOf;
@@ -318,6 +322,76 @@ TEST_F(PreviewTest, RefreshShowsNewTextAndKeepsWhatWasReadAtOpening)
     ExpectLine(screen, {0, Text(IDS_BIOS_VERSION), kWhite});
     ExpectLine(screen, {180, Text(IDS_ENTER_PASSWORD), kWhite});
     EXPECT_EQ(preview_->MachineType(), 1);
+}
+
+// kvlmachine boot shows the screen that the preview imitates, line for line: each of the
+// preview's lines in the text row of its y, the same text (the separator drawn in the text
+// screen's horizontal line), the owner's block in the owner's colour, nothing in the other rows.
+std::vector<std::string> BootRows()
+{
+    // A pipe: no colours, no padding. The password, when asked, is not given.
+    const std::string out =
+        kvltest::Run(kvltest::MachineCommand("boot") + " </dev/null 2>/dev/null").output;
+    std::vector<std::string> rows;
+    std::size_t at = 0, end;
+    while ((end = out.find('\n', at)) != std::string::npos)
+    {
+        rows.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    return rows;
+}
+
+struct BootCase
+{
+    const char* name;
+    int machineType;
+    int passwordMode;
+    BYTE colour;
+    Details details;
+};
+
+TEST_F(PreviewTest, KvlmachineBootShowsTheSameLines)
+{
+    const BootCase cases[] = {
+        {"first layout, password line", 1, 1, 4, {"Ren\xe9 Byron", "1 Analytical Row", "555-0101"}},
+        {"first layout, empty address", 9, 0, 6, {"Ada Byron", "", "555-0101"}},
+        {"second layout, password line", 11, 1, 2, {"Ada", "", ""}},
+        {"second layout, only the telephone", 12, 2, 15, {"", "", "0123 456"}},
+    };
+    for (const BootCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ownertest::FreshMachine();
+        ownertest::Machine("set machine-type " + std::to_string(c.machineType));
+        ownertest::Machine("set password-mode " + std::to_string(c.passwordMode));
+        ownertest::StoreRecord(
+            BuildOwnerRecord(c.colour, c.details.name, c.details.address, c.details.telephone));
+        Open(c.details);
+        const std::vector<PowerOnLine> lines = preview_->ScreenLines();
+        preview_->DestroyWindow();
+        preview_.reset();
+
+        const std::vector<std::string> rows = BootRows();
+        ASSERT_FALSE(lines.empty());
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(lines.back().y / 10 + 1));
+        std::vector<bool> used(rows.size(), false);
+        for (const PowerOnLine& line : lines)
+        {
+            const std::size_t row = static_cast<std::size_t>(line.y / 10);
+            std::string expected;
+            if (line.rule)
+                for (std::size_t i = 0; i < line.text.size(); ++i)
+                    expected += "\u2500";
+            else
+                expected = platform::AnsiToUtf8(line.text);
+            EXPECT_EQ(rows[row], expected) << "row " << row;
+            used[row] = true;
+        }
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (!used[row])
+                EXPECT_EQ(rows[row], "") << "row " << row;
+    }
 }
 
 TEST_F(PreviewTest, TakesTheFocusWhenPaintedAndGivesItsIcon)

@@ -41,10 +41,14 @@ std::string Image()
     return std::getenv("KVL_MACHINE");
 }
 
-// Runs kvlmachine with `args`; its standard output, and its exit status in `status`.
-std::string Tool(const std::string& args, int* status = nullptr)
+// Runs kvlmachine with `args` and `input` as one line of its standard input; its standard
+// output, and its exit status in `status`.
+std::string Tool(const std::string& args, int* status = nullptr, const std::string& input = "")
 {
-    const kvltest::Result result = kvltest::Run(kvltest::MachineCommand(args) + " 2>/dev/null");
+    std::string command = kvltest::MachineCommand(args) + " 2>/dev/null";
+    if (!input.empty())
+        command = "printf '%s\\n' " + kvltest::Quote(input) + " | " + command;
+    const kvltest::Result result = kvltest::Run(command);
     if (status != nullptr)
         *status = result.status;
     return result.output;
@@ -77,7 +81,7 @@ std::vector<std::string> Journal()
 int Boot(const std::string& password)
 {
     int status = -1;
-    Tool("boot --password '" + password + "'", &status);
+    Tool("boot", &status, password);
     return status;
 }
 constexpr int kBootPassed = 0;

@@ -191,8 +191,8 @@ TEST_F(Commit, FirstBrandingWithOnlyTheTelephoneNumber)
     // The empty lines are stored as a single space each.
     EXPECT_EQ(machine.record, (StoredDetails{2, " ", " ", "555-0199"}));
     ASSERT_EQ(fallback.size(), 12u);
-    shelltest::Machine("boot --password Tel99");
-    shelltest::Machine("boot --password " + fallback);
+    shelltest::Boot("Tel99");
+    shelltest::Boot(fallback);
 }
 
 // Cancel in the new password dialog: nothing written, the Run entry kept, and the next OK shows
@@ -276,7 +276,7 @@ TEST_F(Commit, EscInTheFallbackDialogThenOkAgainFinishesTheBranding)
     EXPECT_TRUE(machine.branded);
     EXPECT_EQ(machine.record, (StoredDetails{15, "Ada Byron", " ", " "}));
     shelltest::Machine("set password-mode 1");
-    shelltest::Machine("boot --password Other2");
+    shelltest::Boot("Other2");
 }
 
 // A first branding interrupted in an earlier run: the firmware holds a password the program no
@@ -353,7 +353,7 @@ TEST_F(Commit, FirstBrandingInterruptedInAnEarlierRunAsksForThePasswordSet)
     EXPECT_EQ(machine.passwordMode, 2);
     EXPECT_EQ(machine.record, (StoredDetails{15, " ", " ", "555-0199"}));
     shelltest::Machine("set password-mode 1");
-    shelltest::Machine("boot --password Other2");
+    shelltest::Boot("Other2");
 }
 
 // Cancel, Esc and the close box end the sheet without a write; the Run entry stays.

@@ -19,6 +19,7 @@ void SetFirstBoot(std::optional<int> value);
 std::optional<int> FirstBoot();
 
 // kvlmachine and programs as processes of their own: tests/support/Programs.h.
+using kvltest::Boot;
 using kvltest::Machine;
 using kvltest::Process;
 

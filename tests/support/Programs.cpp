@@ -55,6 +55,14 @@ void FreshMachine()
     Machine("journal --clear");
 }
 
+void Boot(const std::string& password)
+{
+    const Result result =
+        Run("printf '%s\\n' " + Quote(password) + " | " + MachineCommand("boot") + " 2>&1");
+    if (result.status != 0)
+        ADD_FAILURE() << "kvlmachine boot with '" << password << "': " << result.output;
+}
+
 Process::Process(const std::string& program, const std::vector<std::string>& extra)
 {
     std::vector<std::string> env;

@@ -28,6 +28,9 @@ std::string MachineCommand(const std::string& arguments);
 std::string Machine(const std::string& arguments);
 // A factory-fresh machine image with an empty journal.
 void FreshMachine();
+// Starts the machine with `kvlmachine boot`, `password` typed at its prompt (one line of its
+// standard input); fails the test when the machine does not start.
+void Boot(const std::string& password);
 
 // A program started as a process of its own, with this test's environment and `extra` settings
 // (NAME=VALUE, replacing the same names); killed if it still runs when the object goes.

@@ -103,6 +103,39 @@ void RegisterTestTemplates()
                            {
                                DialogItem{"EDIT", 1000, "", 7, 7, 80, 14, WS_BORDER | WS_TABSTOP},
                            }});
+        platform::RegisterDialogTemplate(DialogTemplate{
+            kLabelledDialog,
+            0,
+            0,
+            220,
+            150,
+            popup | WS_SYSMENU,
+            0,
+            "Labelled",
+            "MS Sans Serif",
+            8,
+            {
+                DialogItem{"STATIC", IDC_STATIC, "&Given name", 7, 9, 50, 8, SS_LEFT},
+                DialogItem{"EDIT", 1000, "", 60, 7, 60, 14, WS_BORDER | WS_TABSTOP},
+                DialogItem{"EDIT", 1001, "", 130, 7, 60, 14, WS_BORDER | WS_TABSTOP},
+                DialogItem{"STATIC", IDC_STATIC, "Shade", 7, 27, 50, 8, SS_LEFT},
+                DialogItem{"STATIC", IDC_STATIC, "", 7, 37, 10, 8, SS_LEFT},
+                DialogItem{"COMBOBOX", 1010, "", 60, 25, 70, 60,
+                           CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | WS_VSCROLL | WS_TABSTOP},
+                DialogItem{"BUTTON", 1015, "&Go", 140, 25, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+                DialogItem{"EDIT", 1002, "", 60, 45, 60, 14, WS_BORDER | WS_TABSTOP},
+                DialogItem{"STATIC", IDC_STATIC, "Secret", 7, 65, 50, 8, SS_LEFT},
+                DialogItem{"EDIT", 1003, "", 60, 63, 60, 14, ES_PASSWORD | WS_BORDER | WS_TABSTOP},
+                DialogItem{"BUTTON", IDC_STATIC, "Mode", 7, 82, 200, 40, BS_GROUPBOX},
+                DialogItem{"BUTTON", 1027, "&first", 15, 92, 80, 10,
+                           BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
+                DialogItem{"BUTTON", 1030, "&check", 100, 92, 80, 10,
+                           BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP},
+                DialogItem{"BUTTON", IDOK, "OK", 40, 130, 50, 14,
+                           BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+                DialogItem{"BUTTON", IDCANCEL, "Cancel", 110, 130, 50, 14,
+                           BS_PUSHBUTTON | WS_TABSTOP},
+            }});
         const std::pair<UINT, DWORD> waitDialogs[] = {{kVisibleDialog, WS_VISIBLE},
                                                       {kHiddenTextDialog, 0}};
         for (const auto& [id, visible] : waitDialogs)

@@ -12,8 +12,9 @@ enum : UINT
     kSimpleDialog = 9003, // one OK button, close box
     kPageTemplate = 9004, // a property page
     kNoDefaultDialog = 9005,
-    kVisibleDialog = 9006,   // a line of text; visible from creation, caption, system menu
-    kHiddenTextDialog = 9007 // the same, shown by the program
+    kVisibleDialog = 9006,    // a line of text; visible from creation, caption, system menu
+    kHiddenTextDialog = 9007, // the same, shown by the program
+    kLabelledDialog = 9008    // controls named by the static text before them, or not
 };
 // Registers the templates above (once).
 void RegisterTestTemplates();

@@ -4,6 +4,7 @@
 #include "platform/kernel/CString.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
+#include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/dialogs/Button.h"
 #include "platform/user/dialogs/ComboBox.h"
 #include "platform/user/dialogs/DataExchange.h"

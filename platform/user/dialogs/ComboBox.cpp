@@ -1,9 +1,11 @@
 #include "platform/user/dialogs/ComboBox.h"
 
+#include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/windows/Widgets.h"
 #include "platform/user/windows/WindowRecord.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
@@ -172,6 +174,24 @@ int CComboBox::GetItemHeight(int index) const
             return height.toInt();
     }
     return combo->itemHeight > 0 ? combo->itemHeight : combo->fontMetrics().height();
+}
+
+int CComboBox::SetItemAccessibleName(int index, LPCSTR name)
+{
+    platform::ComboWidget* combo = ComboOf(m_hWnd);
+    if (combo == nullptr || index < -1 || index >= combo->count())
+        return CB_ERR;
+    const QString text = platform::ToQString(name != nullptr ? name : "");
+    if (index < 0)
+        combo->setProperty(platform::kNoSelectionNameProperty, text);
+    else
+        combo->setItemData(index, text, Qt::AccessibleTextRole);
+    if (index == combo->currentIndex() && QAccessible::isActive())
+    {
+        QAccessibleEvent changed(combo, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    return CB_OKAY;
 }
 
 void CComboBox::ShowDropDown(BOOL show)

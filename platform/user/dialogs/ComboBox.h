@@ -28,6 +28,10 @@ public:
     // of variable height entries is what the program asks for).
     int SetItemHeight(int index, UINT height);
     int GetItemHeight(int index) const;
+    // The name a screen reader reads for an entry, or with index -1 for the selection field while
+    // nothing is selected. A layer addition: an owner-drawn list without strings has no text to
+    // offer, so its owner names what it draws. CB_ERR for an index that does not exist.
+    int SetItemAccessibleName(int index, LPCSTR name);
     void ShowDropDown(BOOL show = TRUE);
     BOOL GetDroppedState() const;
 

@@ -1,6 +1,7 @@
 #include "platform/user/dialogs/DialogBuilder.h"
 
 #include "platform/kernel/Text.h"
+#include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/dialogs/DialogUnits.h"
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/windows/ModalLoop.h"
@@ -120,6 +121,7 @@ void SetEditLimit(HWND edit, int maxChars)
 HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget* qtParent,
                  HWND owner)
 {
+    InstallAccessibility();
     const QFont font = DialogFont(tpl.fontFace, tpl.pointSize);
     const BaseUnits units = DialogBaseUnits(font);
 
@@ -144,6 +146,8 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
             frame->move(client.topLeft());
     }
     frame->setWindowTitle(ToQString(tpl.caption));
+    if (cls == WindowClass::Page)
+        frame->setAccessibleName(ToQString(tpl.caption)); // a page is no window: no caption
     HWND dialog = CreateWindowRecord(cls, frame, wnd, owner, 0, tpl.style, tpl.id);
 
     QWidget* previousFocusable = nullptr;
@@ -305,6 +309,7 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
         if (buddy != nullptr)
             label->setBuddy(buddy);
     }
+    NameControlsByLabels(tpl, created);
     return dialog;
 }
 } // namespace platform

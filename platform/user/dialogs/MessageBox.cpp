@@ -2,6 +2,7 @@
 
 #include "platform/kernel/CString.h"
 #include "platform/kernel/Text.h"
+#include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/dialogs/DialogUnits.h"
 #include "platform/user/windows/ModalLoop.h"
@@ -82,6 +83,7 @@ int ShowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
         std::fprintf(stderr, "%s: %s\n", AnsiToUtf8(title).c_str(), AnsiToUtf8(message).c_str());
         return IDOK;
     }
+    InstallAccessibility();
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     const UINT buttons = type & MB_TYPEMASK;
     if (buttons == MB_OK || buttons == MB_OKCANCEL)

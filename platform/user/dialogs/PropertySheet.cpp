@@ -1,5 +1,6 @@
 #include "platform/user/dialogs/PropertySheet.h"
 
+#include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/dialogs/DialogUnits.h"
 #include "platform/user/windows/ModalLoop.h"
@@ -188,6 +189,7 @@ int CPropertySheet::DoModal()
     }
 
     // The sheet's measures come from its first page's font, as the original takes them.
+    platform::InstallAccessibility();
     const QFont font = platform::DialogFont(templates[0]->fontFace, templates[0]->pointSize);
     const platform::BaseUnits units = platform::DialogBaseUnits(font);
     auto* frame =

@@ -124,7 +124,12 @@ void CWnd::SetWindowText(LPCSTR text)
     QWidget* widget = record->widget;
     const QString value = platform::ToQString(text);
     if (widget->isWindow() || record->windowClass == platform::WindowClass::Page)
+    {
         widget->setWindowTitle(value);
+        // A page is named by its window text as a window is by its caption.
+        if (record->windowClass == platform::WindowClass::Page)
+            widget->setAccessibleName(value);
+    }
     else if (auto* edit = dynamic_cast<platform::EditWidget*>(widget))
     {
         const bool same = edit->text() == value;

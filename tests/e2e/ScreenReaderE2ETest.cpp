@@ -1,0 +1,190 @@
+// The built program as a screen reader meets it: on a real X server, with the program's
+// accessibility on and the desktop's accessibility bus (AT-SPI) in a session bus of the test's
+// own, a reader (tests/e2e/screen_reader.py, what Orca reads) reads the branding sheet and the
+// new password dialog, and what has the focus as the owner moves with real keys. A password
+// typed is never heard.
+#include "tests/e2e/XServer.h"
+#include "tests/shell/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+const std::string kReader = std::string(KVL_SOURCE_DIR) + "/tests/e2e/screen_reader.py";
+
+class ScreenReaderOnXServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xdotool", "dbus-daemon"})
+            if (!e2e::Installed(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+        if (e2e::Run("", "/usr/bin/python3 -c \"import gi; gi.require_version('Atspi', '2.0'); "
+                         "from gi.repository import Atspi\" 2>&1")
+                .status != 0)
+            GTEST_SKIP() << "no AT-SPI client library (scripts/install-deps installs "
+                            "gir1.2-atspi-2.0 and python3-gi)";
+        server = std::make_unique<e2e::XServer>();
+        ASSERT_FALSE(server->Display().empty()) << server->Error();
+        // The accessibility bus keeps its socket in the runtime folder, which must be there.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        ASSERT_NE(runtime, nullptr);
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        // A session bus of the test's own: the accessibility bus starts on it when asked.
+        const e2e::Result bus = e2e::Run(
+            server->Display(), "dbus-daemon --session --fork --print-address=1 --print-pid=1 2>&1");
+        std::istringstream lines(bus.output);
+        lines >> busAddress >> busPid;
+        ASSERT_EQ(bus.status, 0) << bus.output;
+        ASSERT_FALSE(busAddress.empty()) << bus.output;
+    }
+
+    void TearDown() override
+    {
+        program.reset();
+        if (busPid > 0)
+            kill(busPid, SIGTERM);
+    }
+
+    void Start()
+    {
+        shelltest::Machine("init --force");
+        shelltest::SetFirstBoot(1);
+        program = std::make_unique<shelltest::Process>(
+            KVL_BRANDING_PROGRAM,
+            std::vector<std::string>{"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
+                                     "DBUS_SESSION_BUS_ADDRESS=" + busAddress,
+                                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
+        ASSERT_TRUE(program->Started());
+    }
+
+    // What the reader says: `arguments` of screen_reader.py.
+    std::string Read(const std::string& arguments)
+    {
+        const e2e::Result read = e2e::Run(
+            server->Display(), "DBUS_SESSION_BUS_ADDRESS='" + busAddress + "' /usr/bin/python3 " +
+                                   kReader + " " + arguments + " 2>&1");
+        EXPECT_EQ(read.status, 0) << read.output;
+        return read.output;
+    }
+
+    // The reader's line of the object with the focus, once it is the one `expected` starts
+    // with (the focus event reaches the bus a little after the key).
+    std::string Focus(const std::string& expected)
+    {
+        std::string line;
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            line = Read("focus");
+            if (line.rfind(expected, 0) == 0)
+                break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return line;
+    }
+
+    std::string Window(const std::string& title)
+    {
+        const std::string window = e2e::WaitForWindow(server->Display(), title, 30s);
+        EXPECT_NE(window, "") << "no window \"" << title << "\"";
+        return window;
+    }
+
+    void Keys(const std::string& window, const std::string& keys)
+    {
+        ASSERT_FALSE(window.empty());
+        const e2e::Result pressed = e2e::PressKeys(server->Display(), window, keys);
+        ASSERT_EQ(pressed.status, 0) << pressed.output;
+    }
+
+    void Type(const std::string& window, const std::string& text)
+    {
+        ASSERT_FALSE(window.empty());
+        const e2e::Result typed =
+            e2e::Run(server->Display(), "xdotool windowfocus --sync " + window +
+                                            " type --delay 80 '" + text + "' 2>&1");
+        ASSERT_EQ(typed.status, 0) << typed.output;
+    }
+
+    std::unique_ptr<e2e::XServer> server;
+    std::string busAddress;
+    pid_t busPid = -1;
+    std::unique_ptr<shelltest::Process> program;
+};
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST_F(ScreenReaderOnXServer, SheetAndNewPasswordDialogAsAReaderHearsThem)
+{
+    Start();
+    const std::string welcome = Window("Registration Document");
+    Keys(welcome, "Return"); // Brand Now
+    const std::string sheet = Window("Korvel Markwise");
+
+    // role|name|labelled by|text|states
+    EXPECT_EQ(
+        Read("window 'Korvel Markwise'"),
+        Lines({"dialog|Korvel Markwise|||", "filler|BIOS Branding Program|||", "label|Name|||",
+               "text|Name|Name||", "label|Address|||", "text|Address|Address||",
+               "label|Telephone Number|||", "text|Telephone Number|Telephone Number||",
+               "label|Colour|||", "combo box|White|Colour||", "push button|Preview|||",
+               "page tab list|Owner Details|||", "page tab|Owner Details|||", "push button|OK|||",
+               "push button|Cancel|||", "push button|Help|||"}));
+    EXPECT_EQ(Focus("text|Name"), "text|Name|Name||focused\n");
+
+    // The owner types a name, goes to the list and picks Red, hearing each stop.
+    Type(sheet, "Ada");
+    EXPECT_EQ(Focus("text|Name"), "text|Name|Name|Ada|focused\n");
+    Keys(sheet, "Tab Tab Tab");
+    EXPECT_EQ(Focus("combo box"), "combo box|White|Colour||focused\n");
+    Keys(sheet, "Down Down Down Down Down");
+    EXPECT_EQ(Focus("combo box|Red"), "combo box|Red|Colour||focused\n");
+
+    Keys(sheet, "Return"); // OK: the first branding asks for a password
+    const std::string password = Window("Change Password");
+    EXPECT_EQ(Read("window 'Change Password'"),
+              Lines({"dialog|Change Password|||",
+                     "label|Note:- You must enter a password (maximum of 12 characters) to brand "
+                     "your computer.|||",
+                     "label|New Password|||", "password text|New Password|New Password||",
+                     "label|Confirm New Password|||",
+                     "password text|Confirm New Password|Confirm New Password||",
+                     "label|Ask for this password when changing the branding information, and|||",
+                     "radio button|at no other time|||checked",
+                     "radio button|every time the PC is started|||",
+                     "radio button|every time the power supply to the PC is interrupted|||",
+                     "push button|OK|||", "push button|Cancel|||"}));
+
+    // A password typed is a password field to the reader, whose text it never hears.
+    Type(password, "Secret7");
+    const std::string field = Focus("password text");
+    EXPECT_EQ(field.rfind("password text|New Password|New Password|", 0), 0u) << field;
+    EXPECT_EQ(field.find("Secret"), std::string::npos) << field;
+    EXPECT_EQ(field.find("7"), std::string::npos) << field;
+    const std::string all = Read("window 'Change Password'");
+    EXPECT_EQ(all.find("Secret"), std::string::npos) << all;
+
+    Keys(password, "Escape");
+    Keys(sheet, "Escape");
+    EXPECT_TRUE(program->Ended(30s)) << "the program did not end with the sheet";
+}
+} // namespace

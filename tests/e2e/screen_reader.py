@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""What a screen reader reads of a program's windows, through the desktop's accessibility bus
+(AT-SPI), as Orca finds it: an object's role, its name, the labels it is labelled by, its text
+and its states.
+
+  screen_reader.py window TITLE   every object of the window TITLE that shows, depth first
+  screen_reader.py focus          the object that has the keyboard focus
+
+Each object is one line: role|name|labelled by|text|states (states: focused, checked, disabled;
+a window's objects are listed without the focus, which `focus` reports).
+Waits up to 20 seconds for the window or the focus; exit status 2 when it does not come.
+"""
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+LIMIT = 20.0
+
+
+def states(obj):
+    state_set = obj.get_state_set()
+    found = []
+    if state_set.contains(Atspi.StateType.FOCUSED):
+        found.append("focused")
+    if state_set.contains(Atspi.StateType.CHECKED):
+        found.append("checked")
+    if not state_set.contains(Atspi.StateType.ENABLED):
+        found.append("disabled")
+    return ",".join(found)
+
+
+def labelled_by(obj):
+    names = []
+    for relation in obj.get_relation_set() or []:
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+            for i in range(relation.get_n_targets()):
+                names.append(relation.get_target(i).get_name() or "")
+    return ",".join(names)
+
+
+def text_of(obj):
+    if "Text" not in (obj.get_interfaces() or []):
+        return ""
+    count = Atspi.Text.get_character_count(obj)
+    return Atspi.Text.get_text(obj, 0, count) or ""
+
+
+def line(obj, with_focus=True):
+    found = states(obj)
+    if not with_focus:
+        found = ",".join(s for s in found.split(",") if s and s != "focused")
+    fields = [obj.get_role_name() or "", obj.get_name() or "", labelled_by(obj), text_of(obj),
+              found]
+    # One object, one line: the line ends of a text are written as \n.
+    return "|".join(f.replace("\\", "\\\\").replace("\n", "\\n") for f in fields)
+
+
+def windows():
+    desktop = Atspi.get_desktop(0)
+    for a in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(a)
+        if app is None:
+            continue
+        for w in range(app.get_child_count()):
+            window = app.get_child_at_index(w)
+            if window is not None:
+                yield window
+
+
+def walk(obj, out):
+    if obj is None:
+        return
+    state_set = obj.get_state_set()
+    if not state_set.contains(Atspi.StateType.SHOWING):
+        return
+    # What says something: a name or a text; and every control that takes the focus, so that an
+    # unnamed one shows. Containers without a name say nothing of their own.
+    if obj.get_name() or text_of(obj) or state_set.contains(Atspi.StateType.FOCUSABLE):
+        out.append(line(obj, with_focus=False))
+    for i in range(obj.get_child_count()):
+        walk(obj.get_child_at_index(i), out)
+
+
+def find_focus(obj):
+    if obj is None:
+        return None
+    if obj.get_state_set().contains(Atspi.StateType.FOCUSED):
+        return obj
+    for i in range(obj.get_child_count()):
+        found = find_focus(obj.get_child_at_index(i))
+        if found is not None:
+            return found
+    return None
+
+
+def until(what):
+    deadline = time.monotonic() + LIMIT
+    while True:
+        try:
+            found = what()
+        except gi.repository.GLib.Error:
+            found = None
+        if found is not None or time.monotonic() > deadline:
+            return found
+        time.sleep(0.2)
+
+
+def main(argv):
+    if len(argv) >= 3 and argv[1] == "window":
+        title = argv[2]
+
+        def window():
+            for w in windows():
+                if w.get_name() == title:
+                    return w
+            return None
+
+        found = until(window)
+        if found is None:
+            print("no window named %r on the accessibility bus" % title, file=sys.stderr)
+            return 2
+        out = []
+        walk(found, out)
+        print("\n".join(out))
+        return 0
+    if len(argv) == 2 and argv[1] == "focus":
+        def focus():
+            for w in windows():
+                if w.get_state_set().contains(Atspi.StateType.ACTIVE):
+                    found = find_focus(w)
+                    if found is not None:
+                        return found
+            return None
+
+        found = until(focus)
+        if found is None:
+            print("no object has the focus", file=sys.stderr)
+            return 2
+        print(line(found))
+        return 0
+    print(__doc__, file=sys.stderr)
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
