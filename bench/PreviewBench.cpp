@@ -13,9 +13,9 @@
 #include "app/owner/Branding.h"
 #include "app/owner/PreviewDlg.h"
 #include "app/res/Resource.h"
-#include "platform/user/Afx.h"
-#include "platform/user/QtBridge.h"
-#include "platform/user/WindowEvents.h"
+#include "platform/user/application/Afx.h"
+#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/windows/WindowEvents.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // and every other entry keeps its value. ReadProfileInt reads the same text from a file.
 //
 // Input: the file's text.
-#include "platform/user/Profile.h"
+#include "platform/user/desktop/Profile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

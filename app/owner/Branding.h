@@ -8,7 +8,7 @@
 #include "app/owner/PreviewDlg.h"
 #include "app/password/NewPasswordDlg.h"
 #include "app/password/PasswordPromptDlg.h"
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 // The longest line the firmware's screen record takes per field.
 #define OWNER_FIELD_MAX 78

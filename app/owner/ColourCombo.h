@@ -2,7 +2,7 @@
 // colour's name, drawn from the entry's position alone (the entries hold no text).
 #pragma once
 
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 // Swatch colours by list position; the page hands the same values to the preview.
 #define COLOUR_LIST_ENTRIES 8

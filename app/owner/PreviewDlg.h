@@ -4,7 +4,7 @@
 
 #include "app/firmware/RequestBlock.h"
 #include "app/owner/PowerOnScreen.h"
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 // Posted to the page when the preview is closed, and by the sheet before it commits.
 #define WM_CLOSE_PREVIEW (WM_USER + 5)

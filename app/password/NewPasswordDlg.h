@@ -7,7 +7,7 @@
 
 #include "app/firmware/RequestBlock.h"
 #include "app/password/PasswordEdit.h"
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 class CNewPasswordDlg : public CDialog
 {

@@ -4,7 +4,7 @@
 // password could be set that the owner cannot type at the next start.
 #pragma once
 
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 class CPasswordEdit : public CEdit
 {

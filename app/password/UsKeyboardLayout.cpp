@@ -1,6 +1,6 @@
 #include "app/password/UsKeyboardLayout.h"
 
-#include "platform/user/KeyboardLayout.h"
+#include "platform/user/desktop/KeyboardLayout.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // firmware's power-on prompt, which knows only the US English keyboard, will take from it.
 #pragma once
 
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 // Load: loads "00000409" (formatted from the language 0x0409) and makes it active. Returns its
 // handle, or nullptr when it cannot be loaded; the owner's layout then stays active.

@@ -2,7 +2,7 @@
 // main. Captions here are placeholders: every dialog sets its own from the string table when it
 // initialises. Controls are listed in tab order.
 #include "app/res/Resource.h"
-#include "platform/user/DialogTemplate.h"
+#include "platform/user/base/DialogTemplate.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 // The standard command ids (IDOK 1, IDCANCEL 2, ID_HELP 57670) and IDC_STATIC come from the
 // windows layer, so that a template and the window that handles it never disagree on them.
-#include "platform/user/UserTypes.h"
+#include "platform/user/base/UserTypes.h"
 
 // Dialog templates
 #define IDD_PREVIEW 102           // floating power-on screen preview

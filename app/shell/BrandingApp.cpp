@@ -4,7 +4,7 @@
 #include "app/res/Resource.h"
 #include "app/shell/MySheet.h"
 #include "app/shell/WelcomeDlg.h"
-#include "platform/user/WindowDirectory.h"
+#include "platform/user/desktop/WindowDirectory.h"
 
 BEGIN_MESSAGE_MAP(CBrandingApp, CWinApp)
 ON_COMMAND(ID_HELP, OnHelp)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/firmware/RequestBlock.h"
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 class CBrandingApp : public CWinApp
 {

@@ -9,7 +9,7 @@
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
 #include "app/shell/ProgressDlg.h"
-#include "platform/user/Registry.h"
+#include "platform/user/desktop/Registry.h"
 
 IMPLEMENT_DYNAMIC(CMySheet, CPropertySheet)
 

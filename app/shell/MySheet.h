@@ -10,7 +10,7 @@
 #include "app/firmware/RequestBlock.h"
 #include "app/owner/Branding.h"
 #include "app/password/NewPasswordDlg.h"
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 class CProgressDlg;
 

@@ -3,7 +3,7 @@
 // they run.
 #pragma once
 
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 class CProgressDlg : public CDialog
 {

@@ -1,7 +1,7 @@
 // Shown after Brand Later: urges the owner to brand soon.
 #pragma once
 
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 class CReminderDlg : public CDialog
 {

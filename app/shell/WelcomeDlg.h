@@ -2,7 +2,7 @@
 // Later (once the reminder is acknowledged) ends the program without it.
 #pragma once
 
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 
 class CWelcomeDlg : public CDialog
 {

@@ -2,7 +2,7 @@
 // file and context (recorded here by the viewer double); the viewer shows the file at the asked
 // place and one viewer per file takes the later requests.
 #include "platform/help/HelpViewer.h"
-#include "platform/user/Help.h"
+#include "platform/user/desktop/Help.h"
 #include "tests/desktop/Support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/user/Profile.h"
+#include "platform/user/desktop/Profile.h"
 
 #include "tests/desktop/Support.h"
 

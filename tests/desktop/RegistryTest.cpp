@@ -1,4 +1,4 @@
-#include "platform/user/Registry.h"
+#include "platform/user/desktop/Registry.h"
 
 #include "tests/desktop/Support.h"
 

@@ -1,4 +1,4 @@
-#include "platform/user/WindowDirectory.h"
+#include "platform/user/desktop/WindowDirectory.h"
 
 #include <gtest/gtest.h>
 

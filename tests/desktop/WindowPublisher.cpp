@@ -4,7 +4,7 @@
 //   update TOKEN TITLE     -> ok
 //   withdraw TOKEN         -> ok
 // It ends at the end of its input (or when it is killed).
-#include "platform/user/WindowDirectory.h"
+#include "platform/user/desktop/WindowDirectory.h"
 
 #include <iostream>
 #include <sstream>

@@ -18,17 +18,7 @@ namespace e2e
 {
 using namespace std::chrono_literals;
 
-namespace
-{
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-} // namespace
+using kvltest::Quote;
 
 bool Installed(const std::string& program)
 {
@@ -99,18 +89,7 @@ XServer::~XServer()
 
 Result Run(const std::string& display, const std::string& command)
 {
-    const std::string full = "DISPLAY=" + Quote(display) + " " + command;
-    Result result{-1, {}};
-    FILE* pipe = popen(full.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char chunk[512];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        result.output.append(chunk, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return kvltest::Run("DISPLAY=" + Quote(display) + " " + command);
 }
 
 Result PressKeys(const std::string& display, const std::string& window, const std::string& keys)

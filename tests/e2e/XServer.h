@@ -2,6 +2,8 @@
 // drive it with: real keyboard input through xdotool, screenshots through scripts/screenshot-x.
 #pragma once
 
+#include "tests/support/Programs.h"
+
 #include <chrono>
 #include <string>
 
@@ -30,11 +32,7 @@ private:
 };
 
 // Runs a command with DISPLAY set (through /bin/sh); its exit status and its standard output.
-struct Result
-{
-    int status;
-    std::string output;
-};
+using kvltest::Result;
 Result Run(const std::string& display, const std::string& command);
 
 // Real key presses, as xdotool names them ("Tab", "Return", "alt+n"), to `window` after giving

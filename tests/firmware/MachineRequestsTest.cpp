@@ -4,6 +4,7 @@
 #include "app/firmware/FallbackPassword.h"
 #include "app/firmware/OwnerRecord.h"
 #include "app/firmware/Requests.h"
+#include "tests/support/Programs.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,7 @@ std::string Transport()
     return t ? t : "";
 }
 
-std::string Tool(const std::string& arguments)
-{
-    const std::string command = std::string(KVL_MACHINE_TOOL) + " " + arguments + " 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char chunk[512];
-        std::size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-            output.append(chunk, n);
-        if (pclose(pipe) != 0)
-            ADD_FAILURE() << "kvlmachine " << arguments << ": " << output;
-    }
-    return output;
-}
+using kvltest::Machine;
 
 struct BlockDeleter
 {
@@ -48,7 +35,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Transport() == "device" || Transport() == "ports");
-        Tool(std::string("init --force") + (Transport() == "ports" ? " --no-device" : ""));
+        Machine(std::string("init --force") + (Transport() == "ports" ? " --no-device" : ""));
         block.reset(AllocRequestBlock());
         ASSERT_NE(block, nullptr);
     }
@@ -76,7 +63,7 @@ TEST_F(MachineRequests, FactoryFreshReads)
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(digits[i]))) << digits.str();
 
     // The requests went the way this process's transport says.
-    EXPECT_NE(Tool("journal --json").find("\"transport\": \"" + Transport() + "\""),
+    EXPECT_NE(Machine("journal --json").find("\"transport\": \"" + Transport() + "\""),
               std::string::npos);
 }
 

@@ -2,6 +2,7 @@
 #include "machine/ImageStore.h"
 #include "machine/Secrets.h"
 #include "tests/machine/MachineTestSupport.h"
+#include "tests/support/Programs.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,7 @@ struct ToolRun
     std::string err;
 };
 
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using kvltest::Quote;
 
 // Runs the real tool on `image` with standard output a pipe (so no colours) and `input` as its
 // standard input; `environment` goes before the command (NAME=VALUE ...).
@@ -50,15 +45,8 @@ ToolRun Tool(const std::string& image, const std::vector<std::string>& args,
     const std::string inFile = errFile + "-in";
     machinetest::WriteBytes(inFile, input);
     command += " <" + Quote(inFile) + " 2>" + Quote(errFile);
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadBytes(errFile);
+    const kvltest::Result result = kvltest::Run(command);
+    ToolRun run{result.status, result.output, ReadBytes(errFile)};
     std::remove(errFile.c_str());
     std::remove(inFile.c_str());
     return run;

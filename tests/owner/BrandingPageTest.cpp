@@ -10,8 +10,8 @@
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
-#include "platform/user/QtBridge.h"
-#include "platform/user/WindowEvents.h"
+#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/windows/WindowEvents.h"
 
 #include <gtest/gtest.h>
 

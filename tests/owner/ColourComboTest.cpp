@@ -6,8 +6,8 @@
 #include "tests/owner/OwnerTestSupport.h"
 #include "tests/support/TestApplication.h"
 
-#include "platform/user/DialogUnits.h"
-#include "platform/user/QtBridge.h"
+#include "platform/user/dialogs/DialogUnits.h"
+#include "platform/user/dialogs/QtBridge.h"
 
 #include <gtest/gtest.h>
 

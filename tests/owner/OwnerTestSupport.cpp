@@ -9,38 +9,12 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "platform/user/QtBridge.h"
+#include "platform/user/dialogs/QtBridge.h"
 
-#include <array>
-#include <cstdio>
 #include <sstream>
 
 namespace ownertest
 {
-std::string Machine(const std::string& arguments)
-{
-    const std::string command = std::string(KVL_MACHINE_TOOL) + " " + arguments + " 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        ADD_FAILURE() << "cannot run " << command;
-        return output;
-    }
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
-        output += buffer.data();
-    const int status = pclose(pipe);
-    EXPECT_EQ(status, 0) << command << ": " << output;
-    return output;
-}
-
-void FreshMachine()
-{
-    Machine("init --force");
-    Machine("journal --clear");
-}
-
 void RunSheet(CBranding& page, const std::function<void(kvltest::Window&)>& steps,
               const std::function<void(kvltest::Scenario&)>& more)
 {

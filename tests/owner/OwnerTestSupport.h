@@ -2,7 +2,8 @@
 // record put in place, and pixels read back from windows and device contexts.
 #pragma once
 
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
+#include "tests/support/Programs.h"
 #include "tests/support/Scenario.h"
 
 #include <QImage>
@@ -14,11 +15,9 @@ class CBranding;
 
 namespace ownertest
 {
-// Runs kvlmachine with `arguments` on the test's image; its standard output. Fails the test when
-// the tool fails.
-std::string Machine(const std::string& arguments);
-// A factory-fresh machine image with the journal empty.
-void FreshMachine();
+// kvlmachine on the test's image, a factory-fresh image: tests/support/Programs.h.
+using kvltest::FreshMachine;
+using kvltest::Machine;
 // Stores `record` as the owner details record, as a first branding writes it.
 void StoreRecord(const CString& record);
 

@@ -7,9 +7,9 @@
 #include "tests/support/TestApplication.h"
 
 #include "platform/kernel/Text.h"
-#include "platform/user/QtBridge.h"
-#include "platform/user/ResourceLoad.h"
-#include "platform/user/WindowEvents.h"
+#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/WindowEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -330,15 +330,8 @@ TEST_F(PreviewTest, RefreshShowsNewTextAndKeepsWhatWasReadAtOpening)
 std::vector<std::string> BootRows()
 {
     // A pipe: no colours, no padding. The password, when asked, is not given.
-    const std::string command = std::string(KVL_MACHINE_TOOL) + " boot </dev/null 2>/dev/null";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    char chunk[512];
-    std::size_t n;
-    while (pipe != nullptr && (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        out.append(chunk, n);
-    if (pipe != nullptr)
-        pclose(pipe);
+    const std::string out =
+        kvltest::Run(kvltest::MachineCommand("boot") + " </dev/null 2>/dev/null").output;
     std::vector<std::string> rows;
     std::size_t at = 0, end;
     while ((end = out.find('\n', at)) != std::string::npos)

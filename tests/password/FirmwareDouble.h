@@ -9,7 +9,7 @@
 #include "app/firmware/Requests.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Ports.h"
-#include "platform/user/WaitCursor.h"
+#include "platform/user/desktop/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

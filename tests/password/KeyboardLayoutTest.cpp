@@ -5,7 +5,7 @@
 #include "app/password/UsKeyboardLayout.h"
 #include "app/res/Resource.h"
 #include "platform/kernel/MbString.h"
-#include "platform/user/KeyboardLayout.h"
+#include "platform/user/desktop/KeyboardLayout.h"
 #include "tests/password/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"

@@ -6,7 +6,7 @@
 #include "app/password/NewPasswordDlg.h"
 #include "app/password/PasswordPromptDlg.h"
 #include "app/res/Resource.h"
-#include "platform/user/KeyboardLayout.h"
+#include "platform/user/desktop/KeyboardLayout.h"
 #include "tests/desktop/Support.h"
 #include "tests/password/FirmwareDouble.h"
 #include "tests/support/Scenario.h"

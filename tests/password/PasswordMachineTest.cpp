@@ -9,6 +9,7 @@
 #include "app/password/PasswordPromptDlg.h"
 #include "app/res/Resource.h"
 #include "platform/kernel/Driver.h"
+#include "tests/support/Programs.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
@@ -44,21 +45,13 @@ std::string Image()
 // output, and its exit status in `status`.
 std::string Tool(const std::string& args, int* status = nullptr, const std::string& input = "")
 {
-    std::string command = std::string(KVL_MACHINE_TOOL) + " " + args + " 2>/dev/null";
+    std::string command = kvltest::MachineCommand(args) + " 2>/dev/null";
     if (!input.empty())
-        command = "printf '%s\\n' '" + input + "' | " + command;
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    const int raw = pclose(pipe);
+        command = "printf '%s\\n' " + kvltest::Quote(input) + " | " + command;
+    const kvltest::Result result = kvltest::Run(command);
     if (status != nullptr)
-        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+        *status = result.status;
+    return result.output;
 }
 
 QJsonObject Status()

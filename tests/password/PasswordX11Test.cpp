@@ -4,7 +4,7 @@
 // gone. Runs under scripts/xvfb-run-test on Qt's xcb platform, keys sent with xdotool.
 #include "app/password/NewPasswordDlg.h"
 #include "app/res/Resource.h"
-#include "platform/user/KeyboardLayout.h"
+#include "platform/user/desktop/KeyboardLayout.h"
 #include "tests/password/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"

@@ -6,7 +6,7 @@
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
 #include "app/shell/MySheet.h"
-#include "platform/user/WaitCursor.h"
+#include "platform/user/desktop/WaitCursor.h"
 #include "tests/desktop/Support.h"
 #include "tests/sheet/SheetTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"

@@ -5,7 +5,7 @@
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
 #include "app/shell/MySheet.h"
-#include "platform/user/WaitCursor.h"
+#include "platform/user/desktop/WaitCursor.h"
 #include "tests/password/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"

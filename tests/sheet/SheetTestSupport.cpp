@@ -4,9 +4,9 @@
 #include "app/firmware/Requests.h"
 #include "app/res/Resource.h"
 #include "app/shell/MySheet.h"
-#include "platform/user/Profile.h"
-#include "platform/user/Registry.h"
-#include "platform/user/WindowEvents.h"
+#include "platform/user/desktop/Profile.h"
+#include "platform/user/desktop/Registry.h"
+#include "platform/user/windows/WindowEvents.h"
 #include "tests/desktop/Support.h"
 #include "tests/shell/ShellTestSupport.h"
 
@@ -71,8 +71,7 @@ void FreshMachine()
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
     ASSERT_TRUE(image != nullptr && std::string(image) != "none" && dirs != nullptr)
         << "run through ctest: KVL_MACHINE and XDG_CONFIG_DIRS name the test's own folder";
-    shelltest::Machine("init --force");
-    shelltest::Machine("journal --clear");
+    kvltest::FreshMachine();
 }
 
 void BrandMachine(const std::string& password, BYTE colour, const std::string& name,

@@ -3,9 +3,9 @@
 #include "app/shell/ProgressDlg.h"
 #include "app/shell/ReminderDlg.h"
 #include "app/shell/WelcomeDlg.h"
-#include "platform/user/DialogUnits.h"
-#include "platform/user/QtBridge.h"
-#include "platform/user/ResourceLoad.h"
+#include "platform/user/dialogs/DialogUnits.h"
+#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/gdi/ResourceLoad.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 

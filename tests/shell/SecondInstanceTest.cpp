@@ -1,7 +1,7 @@
 // The program started twice, as two real processes of one user session: a start while the first
 // shows its sheet ends at once and touches nothing; a start while the first shows only its
 // welcome dialog does not notice it.
-#include "platform/user/WindowDirectory.h"
+#include "platform/user/desktop/WindowDirectory.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>

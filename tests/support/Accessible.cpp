@@ -1,6 +1,6 @@
 #include "tests/support/Accessible.h"
 
-#include "platform/user/QtBridge.h"
+#include "platform/user/dialogs/QtBridge.h"
 
 #include <QWidget>
 

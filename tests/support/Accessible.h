@@ -2,7 +2,7 @@
 // interface as the desktop's accessibility bus would carry it.
 #pragma once
 
-#include "platform/user/UserTypes.h"
+#include "platform/user/base/UserTypes.h"
 
 #include <QAccessible>
 

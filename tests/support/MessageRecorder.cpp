@@ -1,7 +1,7 @@
 #include "tests/support/MessageRecorder.h"
 
-#include "platform/user/WindowEvents.h"
-#include "platform/user/WindowRecord.h"
+#include "platform/user/windows/WindowEvents.h"
+#include "platform/user/windows/WindowRecord.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // ("1000 WM_CHAR 0x61", "dialog WM_COMMAND EN_CHANGE 1000"). Only the messages asked for are kept.
 #pragma once
 
-#include "platform/user/UserTypes.h"
+#include "platform/user/base/UserTypes.h"
 
 #include <set>
 #include <string>

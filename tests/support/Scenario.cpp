@@ -1,9 +1,9 @@
 #include "tests/support/Scenario.h"
 
 #include "platform/kernel/Text.h"
-#include "platform/user/Afx.h"
-#include "platform/user/QtBridge.h"
-#include "platform/user/WindowRecord.h"
+#include "platform/user/application/Afx.h"
+#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/windows/WindowRecord.h"
 #include "tests/support/TestApplication.h"
 
 #include <QAbstractButton>

@@ -14,7 +14,7 @@
 //   scenario.Finish(); // every expected window was seen
 #pragma once
 
-#include "platform/user/WindowEvents.h"
+#include "platform/user/windows/WindowEvents.h"
 
 #include <Qt>
 

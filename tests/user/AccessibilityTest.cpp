@@ -2,8 +2,8 @@
 // interface: each control named as the dialog manager names it, an owner-drawn list's entries as
 // their owner names them, a message box, a window's picture text, and password fields that say
 // nothing of what was typed.
-#include "platform/user/Afx.h"
-#include "platform/user/QtBridge.h"
+#include "platform/user/application/Afx.h"
+#include "platform/user/dialogs/QtBridge.h"
 #include "tests/support/Accessible.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"

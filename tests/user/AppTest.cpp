@@ -1,8 +1,8 @@
 // The application object: its profile follows the name in force at SetRegistryKey, message
 // boxes carry its name, the wait cursor nests.
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 #include "platform/kernel/Resources.h"
-#include "platform/user/Profile.h"
+#include "platform/user/desktop/Profile.h"
 #include "tests/support/Scenario.h"
 
 #include <QCursor>

@@ -1,5 +1,5 @@
 // Dialog data exchange and validation.
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 #include "tests/support/Scenario.h"
 #include "tests/user/TestTemplates.h"
 

@@ -2,7 +2,7 @@
 // filter on typed characters, the ALT flag of WM_CHAR, the text limit, and a subclassed edit's
 // own WM_CHAR handler.
 #include "platform/kernel/Text.h"
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Scenario.h"
 #include "tests/user/TestTemplates.h"

@@ -1,7 +1,7 @@
 // Raster operations between memory device contexts, sampled at the pixels that matter.
-#include "platform/user/Afx.h"
-#include "platform/user/BitmapFile.h"
-#include "platform/user/QtBridge.h"
+#include "platform/user/application/Afx.h"
+#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/gdi/BitmapFile.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 #include "tests/user/TestTemplates.h"

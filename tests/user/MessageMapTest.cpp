@@ -1,7 +1,7 @@
 // Message maps: one handler per message, base maps searched when a class lists nothing, the
 // default processing otherwise; posted messages wait for the event loop, sent ones do not;
 // window timers; commands that a dialog leaves alone reach the application.
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Scenario.h"
 #include "tests/user/TestTemplates.h"

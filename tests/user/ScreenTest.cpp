@@ -1,7 +1,7 @@
 // Windows on the screen: painted when the program holds the thread right after showing them,
 // centred by their frame, and the focus reported on whichever control holds it.
-#include "platform/user/Afx.h"
-#include "platform/user/QtBridge.h"
+#include "platform/user/application/Afx.h"
+#include "platform/user/dialogs/QtBridge.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 #include "tests/user/TestTemplates.h"

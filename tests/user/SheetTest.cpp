@@ -1,6 +1,6 @@
 // The property sheet: its buttons by header flags, a derived sheet's own OK, the default OK that
 // validates the pages, Cancel and the close box, Help reaching the sheet.
-#include "platform/user/Afx.h"
+#include "platform/user/application/Afx.h"
 #include "tests/support/Scenario.h"
 #include "tests/user/TestTemplates.h"
 

@@ -1,6 +1,6 @@
 #include "tests/user/TestTemplates.h"
 
-#include "platform/user/UserTypes.h"
+#include "platform/user/base/UserTypes.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // Dialog templates of the layer's tests (ids from 9000 on, so they never meet the program's).
 #pragma once
 
-#include "platform/user/DialogTemplate.h"
+#include "platform/user/base/DialogTemplate.h"
 
 namespace kvltest
 {

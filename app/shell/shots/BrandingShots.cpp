@@ -11,8 +11,8 @@
 #include "app/shell/ReminderDlg.h"
 #include "app/shell/WelcomeDlg.h"
 #include "platform/kernel/Text.h"
-#include "platform/user/QtBridge.h"
-#include "platform/user/WindowEvents.h"
+#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/windows/WindowEvents.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,0 +1,183 @@
+#include "platform/user/application/WinApp.h"
+
+#include "platform/kernel/CString.h"
+#include "platform/kernel/Text.h"
+#include "platform/user/desktop/Help.h"
+#include "platform/user/dialogs/MessageBox.h"
+#include "platform/user/desktop/Profile.h"
+#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/desktop/WaitCursor.h"
+#include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/UpperWings.h"
+#include "platform/user/windows/Wnd.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <cstdio>
+
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
+namespace
+{
+CWinApp*& CurrentApp()
+{
+    static CWinApp* app = nullptr;
+    return app;
+}
+
+std::string ProfileOf(const CWinApp& app)
+{
+    const char* key = app.m_pszRegistryKey;
+    const char* name = app.m_pszProfileName ? app.m_pszProfileName : app.m_pszAppName;
+    if (key == nullptr || name == nullptr)
+        return {}; // no registry key set: the program has no profile
+    return platform::ProfilePath(key, name);
+}
+} // namespace
+
+CWinApp::CWinApp(LPCSTR appName)
+{
+    if (appName != nullptr)
+        m_pszAppName = appName;
+    CurrentApp() = this;
+    // The windows and dialogs below reach the application through this link.
+    platform::SetApplicationLink(this,
+                                 {[this] { return static_cast<LPCSTR>(m_pszAppName); },
+                                  [this](UINT id, UINT code, WPARAM wParam, LPARAM lParam)
+                                  { return OnCmdMsg(id, code, wParam, lParam); },
+                                  [this](DWORD data, UINT command) { WinHelp(data, command); }});
+}
+
+CWinApp::~CWinApp()
+{
+    if (CurrentApp() == this)
+        CurrentApp() = nullptr;
+    platform::ClearApplicationLink(this);
+}
+
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
+
+int CWinApp::ExitInstance()
+{
+    return 0;
+}
+
+void CWinApp::SetRegistryKey(LPCSTR company)
+{
+    m_pszRegistryKey = company;
+    // The profile is named after the application as it is called now.
+    m_pszProfileName = static_cast<const char*>(m_pszAppName);
+}
+
+void CWinApp::SetRegistryKey(UINT companyStringId)
+{
+    CString company;
+    company.LoadString(companyStringId);
+    SetRegistryKey(company);
+}
+
+UINT CWinApp::GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue)
+{
+    const std::string path = ProfileOf(*this);
+    if (path.empty() || section == nullptr || entry == nullptr)
+        return static_cast<UINT>(defaultValue);
+    return static_cast<UINT>(platform::ReadProfileInt(path, section, entry, defaultValue));
+}
+
+BOOL CWinApp::WriteProfileInt(LPCSTR section, LPCSTR entry, int value)
+{
+    const std::string path = ProfileOf(*this);
+    if (path.empty() || section == nullptr || entry == nullptr)
+        return FALSE;
+    std::string error;
+    if (!platform::WriteProfileInt(path, section, entry, value, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CWinApp::OnHelp()
+{
+    WinHelp(0, HELP_CONTEXT);
+}
+
+void CWinApp::WinHelp(DWORD data, UINT command)
+{
+    if (command == HELP_QUIT)
+        return;
+    const std::string file =
+        m_pszHelpFilePath ? m_pszHelpFilePath.str() : platform::DefaultHelpFile();
+    std::string error;
+    if (!platform::ShowHelp(file, command == HELP_CONTEXT ? data : 0, error))
+    {
+        // The help engine tells the person when it cannot open the file.
+        const std::string text = "Cannot open the help file.\r\n" + error;
+        platform::ShowMessageBox(nullptr, text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void CWinApp::DoWaitCursor(int code)
+{
+    if (code > 0)
+        BeginWaitCursor();
+    else if (code < 0)
+        EndWaitCursor();
+    else
+        RestoreWaitCursor();
+}
+
+HICON CWinApp::LoadIcon(UINT id) const
+{
+    return platform::LoadIconResource(id);
+}
+
+CWinApp* AfxGetApp()
+{
+    return CurrentApp();
+}
+
+LPCSTR AfxGetAppName()
+{
+    CWinApp* app = CurrentApp();
+    return app != nullptr ? static_cast<const char*>(app->m_pszAppName) : nullptr;
+}
+
+namespace platform
+{
+int RunApplication(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+    {
+        std::fprintf(stderr, "%s: the program has no application object\n",
+                     argc > 0 ? argv[0] : "program");
+        return 1;
+    }
+    if (const char* name = app->m_pszAppName)
+        QApplication::setApplicationName(QString::fromStdString(AnsiToUtf8(name)));
+    // A program without a main window has no message loop: it ends when InitInstance returns,
+    // whatever it returned, as with the original. With a main window the loop runs until that
+    // window is gone.
+    if (app->InitInstance() && app->m_pMainWnd != nullptr)
+        if (QWidget* main = WidgetOf(app->m_pMainWnd->m_hWnd))
+        {
+            QObject::connect(main, &QObject::destroyed, &application,
+                             [] { QCoreApplication::quit(); });
+            QApplication::exec();
+        }
+    return app->ExitInstance();
+}
+} // namespace platform

@@ -1,0 +1,85 @@
+#include "platform/user/desktop/Help.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    std::string program(path, static_cast<std::size_t>(n));
+    return program.substr(0, program.rfind('/'));
+}
+} // namespace
+
+namespace platform
+{
+std::string DefaultHelpFile()
+{
+    const char* named = std::getenv("KVL_HELP_FILE");
+    if (named != nullptr && *named != '\0')
+        return named;
+    return ProgramFolder() + "/../share/markwise/help/branding.html";
+}
+
+std::string HelpViewerProgram()
+{
+    const char* named = std::getenv("KVL_HELP_VIEWER");
+    if (named != nullptr && *named != '\0')
+        return named;
+    return ProgramFolder() + "/markwise-help";
+}
+
+bool ShowHelp(const std::string& helpFile, DWORD context)
+{
+    std::string error;
+    return ShowHelp(helpFile, context, error);
+}
+
+bool ShowHelp(const std::string& helpFile, DWORD context, std::string& error)
+{
+    // Checked here, before the viewer starts, so that a missing file shows nothing at all.
+    int fd = open(helpFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = "help file " + helpFile + ": " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    const QFileInfo file(QString::fromLocal8Bit(helpFile.c_str()));
+    if (!file.isFile())
+    {
+        error = "help file " + helpFile + ": not a file";
+        return false;
+    }
+    const std::string viewer = HelpViewerProgram();
+    if (access(viewer.c_str(), X_OK) != 0)
+    {
+        error = "help viewer " + viewer + ": " + std::strerror(errno);
+        return false;
+    }
+    // The viewer is a process of its own, not a child that ends with this one: the help stays
+    // usable while a dialog here is modal, and open after this program has ended. A viewer
+    // already showing the file takes the request and comes to the front.
+    if (!QProcess::startDetached(QString::fromLocal8Bit(viewer.c_str()),
+                                 {file.absoluteFilePath(), QString::number(context)}))
+    {
+        error = "help viewer " + viewer + ": cannot be started";
+        return false;
+    }
+    return true;
+}
+} // namespace platform

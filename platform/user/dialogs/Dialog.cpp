@@ -1,0 +1,237 @@
+#include "platform/user/dialogs/Dialog.h"
+
+#include "platform/user/dialogs/DataExchange.h"
+#include "platform/user/dialogs/DialogBuilder.h"
+#include "platform/user/windows/ModalLoop.h"
+#include "platform/user/windows/UpperWings.h"
+#include "platform/user/windows/Widgets.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog() = default;
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+
+CDialog::~CDialog()
+{
+    if (platform::IsLiveWindow(m_hWnd))
+        platform::DestroyWindowRecord(m_hWnd);
+}
+
+namespace
+{
+const platform::DialogTemplate* TemplateOrComplain(UINT id)
+{
+    const platform::DialogTemplate* tpl = platform::FindDialogTemplate(id);
+    if (tpl == nullptr)
+        std::fprintf(stderr, "dialog template %u: not in the program's resources\n", id);
+    return tpl;
+}
+
+void FocusFirstTabStop(HWND dialog)
+{
+    if (HWND first = platform::FirstTabStop(dialog))
+        if (CWnd* control = CWnd::FromHandle(first))
+        {
+            control->SetFocus();
+            if (first->windowClass == platform::WindowClass::Edit)
+                if (auto* edit = dynamic_cast<QLineEdit*>(first->widget.data()))
+                    edit->selectAll();
+        }
+}
+// The class library centres a dialog that its initialisation neither moved nor showed, when it
+// has no owner or a disabled one (a modal dialog's owner always is), over the owner or the screen.
+void CentreIfUnplaced(CDialog& dialog, const QPoint& placed, bool ownerless)
+{
+    HWND hwnd = dialog.m_hWnd;
+    if (!ownerless || !platform::IsLiveWindow(hwnd) || !hwnd->widget)
+        return;
+    QWidget* frame = hwnd->widget;
+    if (frame->isVisible() || frame->pos() != placed)
+        return;
+    dialog.CenterWindow();
+}
+} // namespace
+
+int CDialog::DoModal()
+{
+    if (platform::IsLiveWindow(m_hWnd) || QApplication::instance() == nullptr)
+        return -1;
+    const platform::DialogTemplate* tpl = TemplateOrComplain(m_nIDTemplate);
+    if (tpl == nullptr)
+        return -1;
+    platform::BuildDialog(*tpl, this, platform::WindowClass::Dialog,
+                          platform::OwnerWidget(m_pParentWnd),
+                          m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr);
+    HWND hwnd = m_hWnd;
+    m_endRequested = false;
+    m_nModalResult = -1;
+    const QPoint placed = hwnd->widget->pos();
+    if (OnInitDialog())
+        FocusFirstTabStop(hwnd);
+    // A modal run disables the owner: the dialog is centred unless its initialisation placed it.
+    CentreIfUnplaced(*this, placed, true);
+    // EndDialog inside OnInitDialog ends the run before the window ever shows.
+    if (!m_endRequested && platform::IsLiveWindow(hwnd))
+        platform::RunModalLoop(hwnd, platform::WindowKind::Dialog, std::string(), 0);
+    if (platform::IsLiveWindow(hwnd))
+        platform::DestroyWindowRecord(hwnd);
+    return m_nModalResult;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    if (platform::IsLiveWindow(m_hWnd) || QApplication::instance() == nullptr)
+        return FALSE;
+    m_nIDTemplate = templateId;
+    m_pParentWnd = parent;
+    const platform::DialogTemplate* tpl = TemplateOrComplain(templateId);
+    if (tpl == nullptr)
+        return FALSE;
+    platform::BuildDialog(*tpl, this, platform::WindowClass::Dialog, platform::OwnerWidget(parent),
+                          parent != nullptr ? parent->m_hWnd : nullptr);
+    HWND hwnd = m_hWnd;
+    m_endRequested = false;
+    const QPoint placed = hwnd->widget->pos();
+    const BOOL focus = OnInitDialog();
+    if (!platform::IsLiveWindow(hwnd))
+        return FALSE;
+    CentreIfUnplaced(*this, placed,
+                     parent == nullptr || !platform::IsLiveWindow(parent->m_hWnd) ||
+                         !parent->m_hWnd->widget || !parent->m_hWnd->widget->isEnabled());
+    if (tpl->style & WS_VISIBLE)
+    {
+        QWidget* widget = hwnd->widget;
+        widget->show();
+        widget->raise();
+        widget->activateWindow();
+        if (focus)
+            FocusFirstTabStop(hwnd);
+        // A modeless window is on screen, painted, when Create returns: the program may hold the
+        // thread next (a window that stands while a long call runs).
+        const std::uint64_t serial = hwnd->serial;
+        UpdateWindow();
+        if (!platform::IsLiveWindow(hwnd) || hwnd->serial != serial)
+            return FALSE;
+        platform::AnnounceModeless(hwnd, platform::WindowKind::Dialog);
+    }
+    return TRUE;
+}
+
+void CDialog::EndDialog(int result)
+{
+    m_nModalResult = result;
+    m_endRequested = true;
+    platform::HideAndEndModal(m_hWnd);
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate)
+{
+    if (!platform::IsLiveWindow(m_hWnd))
+        return FALSE;
+    CDataExchange exchange(this, saveAndValidate);
+    DoDataExchange(&exchange);
+    return exchange.Failed() ? FALSE : TRUE;
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control)
+{
+    if (control == nullptr || !platform::IsLiveWindow(control->m_hWnd))
+        return;
+    control->SetFocus();
+    if (auto* edit = dynamic_cast<QLineEdit*>(control->m_hWnd->widget.data()))
+        edit->selectAll();
+}
+
+namespace
+{
+void MoveFocus(HWND dialog, int step)
+{
+    std::vector<HWND> stops;
+    for (HWND child : platform::Children(dialog))
+        if (platform::IsTabStop(child))
+            stops.push_back(child);
+    if (stops.empty())
+        return;
+    HWND focus = platform::HandleOfWidget(platform::FocusWidget());
+    int at = -1;
+    for (int i = 0; i < static_cast<int>(stops.size()); ++i)
+        if (stops[static_cast<std::size_t>(i)] == focus)
+            at = i;
+    const int count = static_cast<int>(stops.size());
+    const int next = at < 0 ? (step > 0 ? 0 : count - 1) : ((at + step) % count + count) % count;
+    if (CWnd* control = CWnd::FromHandle(stops[static_cast<std::size_t>(next)]))
+        control->SetFocus();
+}
+} // namespace
+
+void CDialog::NextDlgCtrl() const
+{
+    MoveFocus(m_hWnd, 1);
+}
+
+void CDialog::PrevDlgCtrl() const
+{
+    MoveFocus(m_hWnd, -1);
+}
+
+void CDialog::SetDefID(UINT id)
+{
+    for (HWND child : platform::Children(m_hWnd))
+        if (auto* button = qobject_cast<QPushButton*>(child->widget.data()))
+            button->setDefault(child->id == static_cast<int>(id));
+}
+
+DWORD CDialog::GetDefID() const
+{
+    for (HWND child : platform::Children(m_hWnd))
+        if (auto* button = qobject_cast<QPushButton*>(child->widget.data());
+            button && button->isDefault())
+            return MAKELPARAM(child->id, 0x534B); // DC_HASDEFID in the high word
+    return 0;
+}
+
+BOOL CDialog::RouteCommand(UINT id, UINT code, WPARAM wParam, LPARAM lParam)
+{
+    if (OnCmdMsg(id, code, wParam, lParam))
+        return TRUE;
+    // A command the dialog does not handle goes on to the application (ID_HELP: its help).
+    if (code == 0 && id != IDOK && id != IDCANCEL)
+        if (const platform::ApplicationLink* app = platform::Application())
+            return app->command(id, code, wParam, lParam);
+    return FALSE;
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}

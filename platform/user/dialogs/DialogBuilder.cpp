@@ -1,0 +1,315 @@
+#include "platform/user/dialogs/DialogBuilder.h"
+
+#include "platform/kernel/Text.h"
+#include "platform/user/dialogs/Accessibility.h"
+#include "platform/user/dialogs/DialogUnits.h"
+#include "platform/user/gdi/GdiInternal.h"
+#include "platform/user/windows/ModalLoop.h"
+#include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/Widgets.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QValidator>
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace platform
+{
+namespace
+{
+// The default limit of a single-line edit control on the original system.
+constexpr int kDefaultEditLimit = 30000;
+
+// What an edit takes from the owner, also by pasting: text that Windows-1252 can hold, and no
+// growth past the control's limit.
+class AnsiValidator : public QValidator
+{
+public:
+    explicit AnsiValidator(EditWidget* edit) : QValidator(edit), edit_(edit) {}
+    State validate(QString& input, int&) const override
+    {
+        for (char32_t cp : input.toUcs4())
+        {
+            unsigned char byte = 0;
+            if (!AnsiFromCodePoint(cp, byte))
+                return Invalid;
+        }
+        const int length = static_cast<int>(input.size());
+        if (length > edit_->limit && length > edit_->acceptedLength)
+            return Invalid;
+        return Acceptable;
+    }
+
+private:
+    EditWidget* edit_;
+};
+
+UINT ResourceNumber(const char* text)
+{
+    if (text == nullptr || text[0] != '#')
+        return 0;
+    return static_cast<UINT>(std::strtoul(text + 1, nullptr, 10));
+}
+
+bool Has(DWORD style, DWORD bit)
+{
+    return (style & bit) == bit;
+}
+} // namespace
+
+QString ControlText(const char* ansi, bool mnemonics)
+{
+    const QString text = ToQString(ansi);
+    if (mnemonics)
+        return text;
+    // Without a buddy Qt would show '&' itself: keep the letters, drop the marks.
+    QString plain;
+    for (int i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        else if (text[i] == QLatin1Char('&'))
+            continue;
+        plain += text[i];
+    }
+    return plain;
+}
+
+QWidget* OwnerWidget(CWnd* owner)
+{
+    if (owner != nullptr)
+        if (HWND__* record = Record(owner->m_hWnd); record != nullptr && record->widget)
+            return record->widget->window();
+    if (HWND__* record = Record(ActiveModalWindow()); record != nullptr && record->widget)
+        return record->widget->window();
+    return nullptr;
+}
+
+bool IsTabStop(HWND control)
+{
+    if (control == nullptr || !control->widget || !control->widget->isEnabled() ||
+        control->widget->isHidden())
+        return false;
+    // A radio group's tab stop is its checked button, whatever the template marked.
+    if (auto* radio = qobject_cast<QRadioButton*>(control->widget.data()); radio && radio->group())
+        return (radio->focusPolicy() & Qt::TabFocus) != 0;
+    return (control->style & WS_TABSTOP) != 0;
+}
+
+HWND FirstTabStop(HWND dialog)
+{
+    for (HWND child : Children(dialog))
+        if (IsTabStop(child))
+            return child;
+    return nullptr;
+}
+
+void SetEditLimit(HWND edit, int maxChars)
+{
+    HWND__* record = Record(edit);
+    if (record == nullptr)
+        return;
+    if (auto* widget = dynamic_cast<EditWidget*>(record->widget.data()))
+        widget->limit = maxChars > 0 ? maxChars : 0x7ffffffe;
+}
+
+HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget* qtParent,
+                 HWND owner)
+{
+    InstallAccessibility();
+    const QFont font = DialogFont(tpl.fontFace, tpl.pointSize);
+    const BaseUnits units = DialogBaseUnits(font);
+
+    QWidget* frame = nullptr;
+    if (cls == WindowClass::Page)
+        frame = new PageWidget(qtParent);
+    else
+    {
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (tpl.style & WS_SYSMENU)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        frame = new DialogWidget(qtParent, flags);
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    frame->setFont(font);
+    const QRect client = DialogRectToPixels(units, tpl.x, tpl.y, tpl.cx, tpl.cy);
+    frame->setFixedSize(client.size());
+    if (cls != WindowClass::Page)
+    {
+        // Centred dialogs and owned ones are placed by the window system when shown.
+        if (!(tpl.style & DS_CENTER) && qtParent == nullptr)
+            frame->move(client.topLeft());
+    }
+    frame->setWindowTitle(ToQString(tpl.caption));
+    if (cls == WindowClass::Page)
+        frame->setAccessibleName(ToQString(tpl.caption)); // a page is no window: no caption
+    HWND dialog = CreateWindowRecord(cls, frame, wnd, owner, 0, tpl.style, tpl.id);
+
+    QWidget* previousFocusable = nullptr;
+    QButtonGroup* radioGroup = nullptr;
+    // Each group of automatic radio buttons with the button the template makes its tab stop.
+    std::vector<std::pair<QButtonGroup*, QAbstractButton*>> radioGroups;
+    std::vector<std::pair<QLabel*, std::size_t>> labels; // label, index of its item
+    std::vector<QWidget*> created;
+
+    for (std::size_t index = 0; index < tpl.items.size(); ++index)
+    {
+        const DialogItem& item = tpl.items[index];
+        const QRect rect = DialogRectToPixels(units, item.x, item.y, item.cx, item.cy);
+        const DWORD kind = item.style & 0x0Fu;
+        QWidget* control = nullptr;
+        WindowClass controlClass = WindowClass::Static;
+        const bool startsGroup = (item.style & WS_GROUP) != 0;
+        if (startsGroup)
+            radioGroup = nullptr;
+
+        if (strcasecmp(item.windowClass, "BUTTON") == 0)
+        {
+            controlClass = WindowClass::Button;
+            if (kind == BS_GROUPBOX)
+            {
+                auto* box = new QGroupBox(ControlText(item.text, false), frame);
+                box->setFocusPolicy(Qt::NoFocus);
+                control = box;
+            }
+            else if (kind == BS_AUTORADIOBUTTON)
+            {
+                auto* radio = new RadioWidget(ControlText(item.text, true), frame);
+                radio->setAutoExclusive(false);
+                if (radioGroup == nullptr)
+                {
+                    radioGroup = new QButtonGroup(frame);
+                    radioGroup->setExclusive(true);
+                    radioGroups.emplace_back(radioGroup, nullptr);
+                }
+                if ((item.style & WS_TABSTOP) && radioGroups.back().second == nullptr)
+                    radioGroups.back().second = radio;
+                radioGroup->addButton(radio);
+                control = radio;
+            }
+            else if (kind == BS_AUTOCHECKBOX || kind == 0x0002u /* BS_CHECKBOX */)
+                control = new QCheckBox(ControlText(item.text, true), frame);
+            else
+            {
+                auto* button = new QPushButton(ControlText(item.text, true), frame);
+                // The dialog manager's default frame: heavy on the default push button, and on
+                // a push button while it has the focus.
+                button->setAutoDefault(true);
+                button->setDefault(kind == BS_DEFPUSHBUTTON);
+                control = button;
+            }
+        }
+        else if (strcasecmp(item.windowClass, "EDIT") == 0)
+        {
+            controlClass = WindowClass::Edit;
+            auto* edit = new EditWidget(frame);
+            edit->setFrame((item.style & WS_BORDER) != 0 || (item.exStyle & WS_EX_CLIENTEDGE) != 0);
+            edit->setEchoMode(Has(item.style, ES_PASSWORD) ? QLineEdit::Password
+                                                           : QLineEdit::Normal);
+            edit->setReadOnly(Has(item.style, ES_READONLY));
+            edit->limit = kDefaultEditLimit;
+            edit->setValidator(new AnsiValidator(edit));
+            edit->setText(ToQString(item.text));
+            control = edit;
+        }
+        else if (strcasecmp(item.windowClass, "COMBOBOX") == 0)
+        {
+            controlClass = WindowClass::ComboBox;
+            const bool ownerDrawn = (item.style & (CBS_OWNERDRAWVARIABLE | 0x0010u)) != 0;
+            auto* combo = new ComboWidget(frame, ownerDrawn);
+            combo->droppedHeight = rect.height();
+            control = combo;
+        }
+        else
+        {
+            controlClass = WindowClass::Static;
+            auto* label = new StaticWidget(frame);
+            const DWORD type = item.style & 0x1Fu;
+            if (type == SS_ICON)
+            {
+                HICON icon = LoadIconResource(ResourceNumber(item.text));
+                label->setPixmap(IconPixmap(icon, 32));
+            }
+            else if (type == SS_BITMAP)
+            {
+                CBitmap bitmap;
+                if (bitmap.LoadBitmap(ResourceNumber(item.text)))
+                    label->setPixmap(QPixmap::fromImage(bitmap.m_hObject->image));
+            }
+            else
+            {
+                label->setWordWrap(true);
+                label->setAlignment((type == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
+                                    Qt::AlignTop);
+                if (item.text != nullptr && std::strchr(item.text, '&') != nullptr)
+                    labels.emplace_back(label, index);
+                else
+                    label->setText(ToQString(item.text));
+            }
+            label->setFocusPolicy(Qt::NoFocus);
+            control = label;
+        }
+
+        // Icons and bitmaps size their control to the picture, as on the original system.
+        QRect placed = rect;
+        if (auto* label = qobject_cast<QLabel*>(control); label && !label->pixmap().isNull())
+            placed.setSize(label->pixmap().size());
+        if (controlClass == WindowClass::ComboBox)
+            placed.setHeight(control->sizeHint().height());
+        control->setGeometry(placed);
+        if (item.style & WS_DISABLED)
+            control->setEnabled(false);
+        if (controlClass == WindowClass::Edit || controlClass == WindowClass::ComboBox ||
+            (controlClass == WindowClass::Button && kind != BS_GROUPBOX))
+        {
+            control->setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+            if (previousFocusable != nullptr)
+                QWidget::setTabOrder(previousFocusable, control);
+            previousFocusable = control;
+        }
+        HWND child =
+            CreateWindowRecord(controlClass, control, nullptr, dialog, item.id, item.style, 0);
+
+        // Qt signals become the notifications the parent's message map names.
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            QObject::connect(button, &QAbstractButton::clicked,
+                             [child] { Notify(child, BN_CLICKED); });
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            QObject::connect(edit, &QLineEdit::textChanged, [child] { Notify(child, EN_CHANGE); });
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            QObject::connect(combo, qOverload<int>(&QComboBox::activated),
+                             [child] { Notify(child, CBN_SELCHANGE); });
+        if (auto* box = qobject_cast<QGroupBox*>(control))
+            box->lower();
+        created.push_back(control);
+    }
+
+    for (auto& [group, tabStop] : radioGroups)
+    {
+        if (tabStop == nullptr)
+            tabStop = group->buttons().front();
+        RadioGroupTabStop(group, tabStop);
+        QObject::connect(group, &QButtonGroup::buttonToggled,
+                         [group, tabStop] { RadioGroupTabStop(group, tabStop); });
+    }
+
+    // A label's mnemonic moves the focus to the control after it in the template.
+    for (auto& [label, index] : labels)
+    {
+        QWidget* buddy = nullptr;
+        for (std::size_t next = index + 1; next < created.size() && buddy == nullptr; ++next)
+            if (created[next]->focusPolicy() != Qt::NoFocus)
+                buddy = created[next];
+        label->setText(ControlText(tpl.items[index].text, buddy != nullptr));
+        if (buddy != nullptr)
+            label->setBuddy(buddy);
+    }
+    NameControlsByLabels(tpl, created);
+    return dialog;
+}
+} // namespace platform

@@ -1,0 +1,55 @@
+#include "platform/user/dialogs/Static.h"
+
+#include "platform/user/gdi/GdiInternal.h"
+#include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/WindowRecord.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+
+namespace
+{
+QLabel* LabelOf(HWND hwnd)
+{
+    HWND__* record = platform::Record(hwnd);
+    return record != nullptr ? qobject_cast<QLabel*>(record->widget.data()) : nullptr;
+}
+} // namespace
+
+CStatic::CStatic() = default;
+
+HICON CStatic::SetIcon(HICON icon)
+{
+    QLabel* label = LabelOf(m_hWnd);
+    if (label == nullptr)
+        return nullptr;
+    HICON previous = m_hWnd->icons[ICON_BIG];
+    m_hWnd->icons[ICON_BIG] = icon;
+    label->setPixmap(platform::IconPixmap(icon, 32));
+    return previous;
+}
+
+HICON CStatic::GetIcon() const
+{
+    HWND__* record = platform::Record(m_hWnd);
+    return record != nullptr ? record->icons[ICON_BIG] : nullptr;
+}
+
+HBITMAP CStatic::SetBitmap(HBITMAP bitmap)
+{
+    QLabel* label = LabelOf(m_hWnd);
+    if (label == nullptr)
+        return nullptr;
+    HBITMAP previous = m_bitmap;
+    m_bitmap = bitmap;
+    auto* object = reinterpret_cast<HGDIOBJ__*>(bitmap);
+    label->setPixmap(object != nullptr ? QPixmap::fromImage(object->image) : QPixmap());
+    return previous;
+}
+
+HBITMAP CStatic::GetBitmap() const
+{
+    return m_bitmap;
+}

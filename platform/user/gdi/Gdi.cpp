@@ -1,0 +1,322 @@
+#include "platform/user/gdi/GdiInternal.h"
+
+#include "platform/user/gdi/BitmapFile.h"
+#include "platform/user/gdi/ResourceLoad.h"
+
+#include <QFile>
+#include <QPalette>
+
+#include <algorithm>
+#include <vector>
+
+using platform::Touched;
+
+namespace
+{
+QImage* TargetOf(const CDC* dc)
+{
+    return dc != nullptr && dc->m_hDC != nullptr ? dc->m_hDC->target : nullptr;
+}
+
+// A rectangle in the image's device pixels.
+QRect ToQRect(LPCRECT rect, qreal ratio)
+{
+    const QRect logical(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+    if (ratio == 1.0)
+        return logical;
+    return QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toRect();
+}
+
+std::vector<CDC*>& WindowDCs()
+{
+    static std::vector<CDC*> dcs;
+    return dcs;
+}
+
+HGDIOBJ__* StockObject(int index)
+{
+    static HGDIOBJ__ brushes[6] = {
+        {HGDIOBJ__::Kind::Brush, {}, QColor(255, 255, 255), true},
+        {HGDIOBJ__::Kind::Brush, {}, QColor(192, 192, 192), true},
+        {HGDIOBJ__::Kind::Brush, {}, QColor(128, 128, 128), true},
+        {HGDIOBJ__::Kind::Brush, {}, QColor(64, 64, 64), true},
+        {HGDIOBJ__::Kind::Brush, {}, QColor(0, 0, 0), true},
+        {HGDIOBJ__::Kind::Brush, {}, QColor(0, 0, 0, 0), true},
+    };
+    return index >= 0 && index < 6 ? &brushes[index] : nullptr;
+}
+} // namespace
+
+CGdiObject::~CGdiObject()
+{
+    DeleteObject();
+}
+
+BOOL CGdiObject::DeleteObject()
+{
+    if (m_hObject == nullptr)
+        return FALSE;
+    if (!m_hObject->stock)
+        delete m_hObject;
+    m_hObject = nullptr;
+    return TRUE;
+}
+
+BOOL CBitmap::LoadBitmap(UINT id)
+{
+    const QString path = QString::fromStdString(platform::BitmapResourcePath(id));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FALSE;
+    QImage image = platform::DecodeBitmapFile(file.readAll());
+    // A form the layer does not read itself (a compressed bitmap): the toolkit's reader.
+    if (image.isNull())
+        image = QImage(path).convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return FALSE;
+    DeleteObject();
+    m_hObject = new HGDIOBJ__{HGDIOBJ__::Kind::Bitmap, image, {}, false};
+    return TRUE;
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return FALSE;
+    // Always in colour: the display's depth, whatever the context holds.
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return FALSE;
+    image.fill(Qt::black);
+    DeleteObject();
+    m_hObject = new HGDIOBJ__{HGDIOBJ__::Kind::Bitmap, image, {}, false};
+    return TRUE;
+}
+
+int CBitmap::GetBitmap(BITMAP* info) const
+{
+    if (m_hObject == nullptr || m_hObject->kind != HGDIOBJ__::Kind::Bitmap || info == nullptr)
+        return 0;
+    const QImage& image = m_hObject->image;
+    *info = BITMAP{0,  image.width(), image.height(), static_cast<LONG>(image.bytesPerLine()), 1,
+                   32, nullptr};
+    return sizeof(BITMAP);
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF colour)
+{
+    DeleteObject();
+    m_hObject = new HGDIOBJ__{HGDIOBJ__::Kind::Brush,
+                              {},
+                              QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)),
+                              false};
+    return TRUE;
+}
+
+CDC::CDC() = default;
+
+CDC::~CDC()
+{
+    DeleteDC();
+}
+
+CDC* CDC::FromHandle(HDC dc)
+{
+    return dc != nullptr ? dc->owner : nullptr;
+}
+
+BOOL CDC::CreateCompatibleDC(CDC*)
+{
+    DeleteDC();
+    m_hDC = new HDC__;
+    m_hDC->owner = this;
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(Qt::black);
+    m_hDC->defaultBitmap.m_hObject = new HGDIOBJ__{HGDIOBJ__::Kind::Bitmap, one, {}, false};
+    m_hDC->target = &m_hDC->defaultBitmap.m_hObject->image;
+    return TRUE;
+}
+
+BOOL CDC::DeleteDC()
+{
+    if (m_hDC == nullptr)
+        return FALSE;
+    WindowDCs().erase(std::remove(WindowDCs().begin(), WindowDCs().end(), this), WindowDCs().end());
+    delete m_hDC;
+    m_hDC = nullptr;
+    return TRUE;
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap)
+{
+    if (m_hDC == nullptr || m_hDC->window != nullptr || bitmap == nullptr ||
+        bitmap->m_hObject == nullptr || bitmap->m_hObject->kind != HGDIOBJ__::Kind::Bitmap)
+        return nullptr;
+    CBitmap* previous = m_hDC->selectedBitmap ? m_hDC->selectedBitmap : &m_hDC->defaultBitmap;
+    m_hDC->selectedBitmap = bitmap == &m_hDC->defaultBitmap ? nullptr : bitmap;
+    m_hDC->target = &bitmap->m_hObject->image;
+    return previous;
+}
+
+CBrush* CDC::SelectObject(CBrush* brush)
+{
+    if (m_hDC == nullptr || brush == nullptr || brush->m_hObject == nullptr)
+        return nullptr;
+    CBrush* previous = m_hDC->selectedBrush;
+    m_hDC->selectedBrush = brush;
+    return previous;
+}
+
+CGdiObject* CDC::SelectStockObject(int index)
+{
+    static CBrush stockBrushes[6];
+    HGDIOBJ__* stock = StockObject(index);
+    if (m_hDC == nullptr || stock == nullptr)
+        return nullptr;
+    stockBrushes[index].m_hObject = stock;
+    return SelectObject(&stockBrushes[index]);
+}
+
+BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource,
+                 DWORD rop)
+{
+    QImage* target = TargetOf(this);
+    QImage* from = TargetOf(source);
+    if (target == nullptr || from == nullptr || width < 0 || height < 0)
+        return FALSE;
+    if (rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT)
+        return FALSE;
+    // Clip once to both images, as the original clips to the destination and reads nothing
+    // outside the source; then whole rows.
+    const int firstCol = std::max({0, -x, -xSource});
+    const int endCol = std::min({width, target->width() - x, from->width() - xSource});
+    const int firstRow = std::max({0, -y, -ySource});
+    const int endRow = std::min({height, target->height() - y, from->height() - ySource});
+    if (firstCol >= endCol || firstRow >= endRow)
+    {
+        Touched(this);
+        return TRUE;
+    }
+    const int count = endCol - firstCol;
+    // Within one image the rows and columns that overlap are read before they are written, as
+    // the original does.
+    const bool sameImage = target == from;
+    std::vector<QRgb> row(sameImage ? static_cast<std::size_t>(count) : 0);
+    const bool upward = sameImage && y > ySource;
+    for (int i = 0; i < endRow - firstRow; ++i)
+    {
+        const int r = upward ? endRow - 1 - i : firstRow + i;
+        QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(y + r)) + x + firstCol;
+        const QRgb* in =
+            reinterpret_cast<const QRgb*>(from->constScanLine(ySource + r)) + xSource + firstCol;
+        if (sameImage)
+        {
+            std::copy(in, in + count, row.data());
+            in = row.data();
+        }
+        switch (rop)
+        {
+        case SRCCOPY:
+            for (int col = 0; col < count; ++col)
+                out[col] = in[col] | 0xff000000u;
+            break;
+        case SRCAND:
+            for (int col = 0; col < count; ++col)
+                out[col] = (out[col] & in[col]) | 0xff000000u;
+            break;
+        default:
+            for (int col = 0; col < count; ++col)
+                out[col] = out[col] | in[col] | 0xff000000u;
+            break;
+        }
+    }
+    Touched(this);
+    return TRUE;
+}
+
+void CDC::FillSolidRect(LPCRECT rect, COLORREF colour)
+{
+    QImage* target = TargetOf(this);
+    if (target == nullptr || rect == nullptr)
+        return;
+    const QRect area = ToQRect(rect, platform::PixelRatio(*target)).intersected(target->rect());
+    const QRgb value = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    for (int yy = area.top(); yy <= area.bottom(); ++yy)
+    {
+        auto* out = reinterpret_cast<QRgb*>(target->scanLine(yy));
+        for (int xx = area.left(); xx <= area.right(); ++xx)
+            out[xx] = value;
+    }
+    Touched(this);
+}
+
+void CDC::FillRect(LPCRECT rect, CBrush* brush)
+{
+    if (brush == nullptr || brush->m_hObject == nullptr)
+        return;
+    const QColor colour = brush->m_hObject->colour;
+    if (colour.alpha() == 0)
+        return; // the hollow brush paints nothing
+    FillSolidRect(rect, RGB(colour.red(), colour.green(), colour.blue()));
+}
+
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    const QImage* target = TargetOf(this);
+    if (target == nullptr)
+        return CLR_INVALID;
+    // The logical pixel's top-left device pixel.
+    const qreal ratio = platform::PixelRatio(*target);
+    const QPoint at(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+    if (x < 0 || y < 0 || !target->rect().contains(at))
+        return CLR_INVALID;
+    const QRgb value = target->pixel(at);
+    return RGB(qRed(value), qGreen(value), qBlue(value));
+}
+
+namespace platform
+{
+void Touched(const CDC* dc)
+{
+    if (dc->m_hDC != nullptr && dc->m_hDC->window != nullptr && dc->m_hDC->changed != nullptr)
+        dc->m_hDC->changed(dc->m_hDC->window);
+}
+
+ImageDC::ImageDC(QImage& image, std::optional<QFont> font) : dc_(new CDC)
+{
+    dc_->m_hDC = new HDC__;
+    dc_->m_hDC->owner = dc_;
+    dc_->m_hDC->target = &image;
+    dc_->m_hDC->font = std::move(font);
+}
+
+ImageDC::~ImageDC()
+{
+    delete dc_;
+}
+
+HDC AttachSurfaceDC(CDC* dc, QImage* surface, HWND window, void (*changed)(HWND))
+{
+    if (surface == nullptr)
+        return nullptr;
+    dc->DeleteDC();
+    dc->m_hDC = new HDC__;
+    dc->m_hDC->owner = dc;
+    dc->m_hDC->target = surface;
+    dc->m_hDC->window = window;
+    dc->m_hDC->changed = changed;
+    WindowDCs().push_back(dc);
+    return dc->m_hDC;
+}
+
+void ReleaseWindowDCs(HWND hwnd)
+{
+    for (CDC* dc : std::vector<CDC*>(WindowDCs()))
+        if (dc->m_hDC != nullptr && dc->m_hDC->window == hwnd)
+        {
+            // The window is gone: its contexts draw nowhere from now on.
+            dc->m_hDC->target = nullptr;
+            dc->m_hDC->window = nullptr;
+        }
+}
+} // namespace platform

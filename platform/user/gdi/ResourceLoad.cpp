@@ -1,0 +1,68 @@
+#include "platform/user/gdi/ResourceLoad.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
+
+#include <map>
+#include <memory>
+
+struct HICON__
+{
+    QIcon icon;
+};
+
+namespace platform
+{
+std::string BitmapResourcePath(UINT id)
+{
+    return ":/res/bitmap/" + std::to_string(id) + ".bmp";
+}
+
+std::string IconResourcePath(UINT id)
+{
+    return ":/res/icon/" + std::to_string(id) + ".ico";
+}
+
+HICON LoadIconResource(UINT id)
+{
+    static std::map<UINT, std::unique_ptr<HICON__>> icons;
+    auto found = icons.find(id);
+    if (found != icons.end())
+        return found->second.get();
+    QIcon icon(QString::fromStdString(IconResourcePath(id)));
+    if (icon.availableSizes().isEmpty())
+        return nullptr;
+    auto record = std::make_unique<HICON__>();
+    record->icon = icon;
+    return (icons[id] = std::move(record)).get();
+}
+
+HICON ProgramIcon()
+{
+    static HICON program = []() -> HICON
+    {
+        UINT lowest = 0;
+        for (const QString& name : QDir(QStringLiteral(":/res/icon")).entryList(QDir::Files))
+        {
+            bool number = false;
+            const UINT id = QFileInfo(name).completeBaseName().toUInt(&number);
+            if (number && id != 0 && (lowest == 0 || id < lowest))
+                lowest = id;
+        }
+        return lowest != 0 ? LoadIconResource(lowest) : nullptr;
+    }();
+    return program;
+}
+
+QIcon IconOfHandle(HICON icon)
+{
+    return icon != nullptr ? icon->icon : QIcon();
+}
+
+QPixmap IconPixmap(HICON icon, int size)
+{
+    return icon != nullptr ? icon->icon.pixmap(size, size) : QPixmap();
+}
+} // namespace platform

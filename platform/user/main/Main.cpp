@@ -1,7 +1,0 @@
-// The program's entry: the class library's start-up runs the static application object.
-#include "platform/user/WinApp.h"
-
-int main(int argc, char** argv)
-{
-    return platform::RunApplication(argc, argv);
-}

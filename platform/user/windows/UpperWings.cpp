@@ -1,0 +1,77 @@
+#include "platform/user/windows/UpperWings.h"
+
+#include "platform/user/windows/Wnd.h"
+
+#include <optional>
+
+namespace
+{
+platform::MessageBoxShower& Shower()
+{
+    static platform::MessageBoxShower shower = nullptr;
+    return shower;
+}
+
+platform::LayerObjectMaker& Maker()
+{
+    static platform::LayerObjectMaker maker = nullptr;
+    return maker;
+}
+
+struct RegisteredApplication
+{
+    const void* owner = nullptr;
+    std::optional<platform::ApplicationLink> link;
+};
+
+RegisteredApplication& TheApplication()
+{
+    static RegisteredApplication application;
+    return application;
+}
+} // namespace
+
+namespace platform
+{
+void SetMessageBoxShower(MessageBoxShower shower)
+{
+    Shower() = shower;
+}
+
+int ShowWindowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    return Shower() != nullptr ? Shower()(owner, text, caption, type) : IDCANCEL;
+}
+
+void SetLayerObjectMaker(LayerObjectMaker maker)
+{
+    Maker() = maker;
+}
+
+std::unique_ptr<CWnd> MakeLayerObject(WindowClass cls)
+{
+    if (Maker() != nullptr)
+        if (std::unique_ptr<CWnd> wnd = Maker()(cls))
+            return wnd;
+    return std::make_unique<CWnd>();
+}
+
+void SetApplicationLink(const void* owner, ApplicationLink link)
+{
+    TheApplication().owner = owner;
+    TheApplication().link = std::move(link);
+}
+
+void ClearApplicationLink(const void* owner)
+{
+    if (TheApplication().owner != owner)
+        return;
+    TheApplication().owner = nullptr;
+    TheApplication().link.reset();
+}
+
+const ApplicationLink* Application()
+{
+    return TheApplication().link ? &*TheApplication().link : nullptr;
+}
+} // namespace platform
