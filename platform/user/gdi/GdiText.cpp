@@ -220,8 +220,10 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT
         const QFont font = FontOf(this, m_pFont);
         painter.setFont(font);
         const QFontMetrics metrics(font, target);
-        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(value), metrics.height()),
-                         ToQColor(m_backColour));
+        // Opaque: the toolkit fills the text's box (its advance by the font's height) from the
+        // glyphs it draws, so the text is shaped once, not once to measure and once to draw.
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(ToQColor(m_backColour));
         painter.setPen(ToQColor(m_textColour));
         painter.drawText(QPoint(x, y + metrics.ascent()), value);
     }
