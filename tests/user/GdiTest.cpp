@@ -355,7 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextBox{"Courier New", 13, "trailing spaces   "},
                       TextBox{"Arial", 16, "WAVy fill, 1 Analytical Row"},
                       TextBox{"Times New Roman", -20, "Mixed jQ|"},
-                      TextBox{"Arial", 13, "\xC9lan \xE0 caf\xE9 \xDF"}),
+                      TextBox{"Arial", 13, "\xC9lan \xE0 caf\xE9 \xDF"},
+                      TextBox{"Arial", 13, "tab\there"}),
     [](const ::testing::TestParamInfo<TextBox>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Gdi, WindowRendersToPng)
