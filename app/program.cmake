@@ -8,13 +8,18 @@ file(GLOB brandingapp_sources CONFIGURE_DEPENDS
 list(REMOVE_ITEM brandingapp_sources ${CMAKE_CURRENT_LIST_DIR}/shell/TheApp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/owner/PowerOnScreen.cpp)
 
-add_library(brandingapp STATIC ${brandingapp_sources})
-target_link_libraries(brandingapp PUBLIC brandingfirmware brandingscreen kvluser)
+# brandingapp_code is compiled against the windows layer's headers only; brandingapp, which the
+# tests and tools link, adds the layer's shared library; the program links the layer's objects
+# itself (kvluser_linked).
+add_library(brandingapp_code STATIC ${brandingapp_sources})
+target_link_libraries(brandingapp_code PUBLIC brandingfirmware brandingscreen kvluser_headers)
 # The resources register themselves from static objects that nothing names, so an archive would
 # drop them: every program or test that links brandingapp gets the resource objects linked in
 # whole instead (do not link brandingres a second time).
-target_sources(brandingapp INTERFACE $<TARGET_OBJECTS:brandingres>)
-add_dependencies(brandingapp brandingres)
+target_sources(brandingapp_code INTERFACE $<TARGET_OBJECTS:brandingres>)
+add_dependencies(brandingapp_code brandingres)
+add_library(brandingapp INTERFACE)
+target_link_libraries(brandingapp INTERFACE brandingapp_code kvluser)
 
 add_executable(branding ${CMAKE_CURRENT_LIST_DIR}/shell/TheApp.cpp)
 # The dynamic linker looks every symbol up in the process's libraries in load order, and the
@@ -28,7 +33,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     -Wl,--push-state,--no-as-needed Qt6::Widgets Qt6::Gui Qt6::Core
     -l:libstdc++.so.6 -l:libm.so.6 -l:libgcc_s.so.1 -l:libc.so.6 -Wl,--pop-state)
 endif()
-target_link_libraries(branding PRIVATE brandingapp kvlmain)
+target_link_libraries(branding PRIVATE brandingapp_code kvlmain kvluser_linked)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # What the program does not use of the layer is left out.
+  target_link_options(branding PRIVATE -Wl,--gc-sections)
+endif()
 # The emulated machine is loaded by the platform at start; build it with the program so that
 # `make run` finds it.
 if(TARGET kvlmachine-driver)

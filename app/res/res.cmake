@@ -15,7 +15,7 @@ add_library(brandingres OBJECT
   ${KVL_RES_DIR}/DialogTemplates.cpp
   ${brandingres_images}
 )
-target_link_libraries(brandingres PUBLIC kvluser brandingscreen)
+target_link_libraries(brandingres PUBLIC kvluser_headers brandingscreen)
 
 # The help file sits where the help window looks for it, in the build tree as when installed:
 # <prefix>/share/markwise/help/branding.html beside <prefix>/bin/branding.

@@ -112,7 +112,8 @@ protected:
 };
 
 // Log on twice (the first start in a profile only records itself), Brand Now, the details, Red,
-// the password twice with "every time the PC is started", the fall-back password noted, OK.
+// OK on an empty password (told), the password twice with "every time the PC is started", the
+// fall-back password noted, OK.
 TEST_F(InstalledProgram, FirstBranding)
 {
     // What the owner copies from the fall-back dialog onto the handbook's last page.
@@ -139,6 +140,9 @@ TEST_F(InstalledProgram, FirstBranding)
     Keys(sheet, "Return");                       // OK
 
     const std::string password = Window("Change Password");
+    // OK with no password: the window's own message box (CWnd::MessageBox) says so.
+    Keys(password, "Return");
+    Keys(Window("Password Error"), "Return");
     Type(password, "Secret1");
     Keys(password, "Tab");
     Type(password, "Secret1");

@@ -5,12 +5,15 @@
 #include "app/shell/WelcomeDlg.h"
 #include "platform/user/dialogs/DialogUnits.h"
 #include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/gdi/BitmapFile.h"
 #include "platform/user/gdi/ResourceLoad.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -20,6 +23,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -338,5 +342,55 @@ TEST(Bitmaps, EveryBitmapLoadsAsTheToolkitReadsIt)
         EXPECT_EQ(differing, 0) << "bitmap " << id;
         dc.SelectObject(previous);
     }
+}
+
+// So are its icons: every image of each icon file, colours and transparency.
+TEST(Icons, EveryIconLoadsAsTheToolkitReadsIt)
+{
+    kvltest::TestApplication();
+    for (const UINT id : {IDI_PROGRAM, IDI_WARNING, IDI_STOP})
+    {
+        const QString path = QString::fromStdString(platform::IconResourcePath(id));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << id;
+        const std::vector<QImage> ours = platform::DecodeIconFile(file.readAll());
+        QImageReader reader(path);
+        ASSERT_EQ(static_cast<int>(ours.size()), reader.imageCount()) << "icon " << id;
+        for (const QImage& image : ours)
+        {
+            const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(image.size(), expected.size()) << "icon " << id;
+            int differing = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                {
+                    const QRgb a = image.pixel(x, y), b = expected.pixel(x, y);
+                    // Where both are clear the colour underneath does not show.
+                    if (qAlpha(a) != qAlpha(b) || (qAlpha(a) != 0 && a != b))
+                        ++differing;
+                }
+            EXPECT_EQ(differing, 0) << "icon " << id << ", " << image.width() << " pixels wide";
+            reader.jumpToNextImage();
+        }
+        EXPECT_NE(platform::LoadIconResource(id), nullptr) << id;
+    }
+}
+
+TEST(Icons, MalformedIconFilesDecodeToNothing)
+{
+    QFile file(QString::fromStdString(platform::IconResourcePath(IDI_PROGRAM)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    ASSERT_FALSE(platform::DecodeIconFile(good).empty());
+    QByteArray noImages = good.left(6);
+    noImages[4] = 0;
+    QByteArray pastEnd = good; // the first image's offset past the file
+    pastEnd[18] = static_cast<char>(0xFF);
+    pastEnd[19] = static_cast<char>(0x7F);
+    QByteArray cursor = good; // type 2: a cursor file
+    cursor[2] = 2;
+    for (const QByteArray& bad : {good.left(good.size() - 1), good.left(30), noImages, pastEnd,
+                                  cursor, QByteArray("BM"), QByteArray()})
+        EXPECT_TRUE(platform::DecodeIconFile(bad).empty()) << bad.size() << " bytes";
 }
 } // namespace

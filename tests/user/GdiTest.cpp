@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -284,6 +285,79 @@ TEST(Gdi, MalformedBitmapFilesDecodeToNothing)
                                    noWidth, pixelsPastEnd, QByteArray()})
         EXPECT_TRUE(platform::DecodeBitmapFile(file).isNull()) << file.size() << " bytes";
 }
+
+// Text stands on a box of the background colour exactly as wide as its extent and as high as the
+// font's cell: every pixel inside is covered, none outside takes the box's colour (only a glyph's
+// ink, such as an accent above a capital, may reach past the cell).
+struct TextBox
+{
+    const char* face;
+    int height;
+    const char* text;
+};
+
+class GdiTextBox : public ::testing::TestWithParam<TextBox>
+{
+};
+
+TEST_P(GdiTextBox, CoversTheExtentAndNothingElse)
+{
+    kvltest::TestApplication();
+    const TextBox& c = GetParam();
+    CDC dc;
+    CBitmap bits;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(bits.CreateCompatibleBitmap(&dc, 640, 40));
+    CBitmap* previous = dc.SelectObject(&bits);
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(c.height, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH, c.face));
+    CFont* previousFont = dc.SelectObject(&font);
+    const COLORREF paper = RGB(0, 160, 0), box = RGB(0, 0, 200), ink = RGB(250, 0, 0);
+    const RECT all{0, 0, 640, 40};
+    dc.FillSolidRect(&all, paper);
+    dc.SetBkColor(box);
+    dc.SetTextColor(ink);
+    const int x = 5, y = 3;
+    EXPECT_TRUE(dc.TextOut(x, y, c.text));
+    const CSize extent = dc.GetTextExtent(c.text);
+    ASSERT_GT(extent.cx, 0);
+    ASSERT_LT(x + extent.cx, 640);
+
+    int inked = 0, bare = 0;
+    for (int py = 0; py < 40; ++py)
+        for (int px = 0; px < 640; ++px)
+        {
+            const COLORREF at = dc.GetPixel(px, py);
+            const bool inside = px >= x && px < x + extent.cx && py >= y && py < y + extent.cy;
+            if (inside)
+            {
+                inked += at == ink;
+                EXPECT_NE(at, paper) << c.text << ": (" << px << ", " << py << ") not covered";
+            }
+            else if (at != paper && at != ink) // a glyph's ink may reach past its cell
+            {
+                ++bare;
+                ADD_FAILURE() << c.text << ": (" << px << ", " << py << ") outside the box is "
+                              << std::hex << at;
+            }
+        }
+    EXPECT_EQ(bare, 0) << c.text << ": pixels outside the box touched";
+    EXPECT_GT(inked, 0) << c.text;
+    dc.SelectObject(previousFont);
+    dc.SelectObject(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FacesAndTexts, GdiTextBox,
+    ::testing::Values(TextBox{"Courier New", 13, "Ada Byron"},
+                      TextBox{"Courier New", 13, "trailing spaces   "},
+                      TextBox{"Arial", 16, "WAVy fill, 1 Analytical Row"},
+                      TextBox{"Times New Roman", -20, "Mixed jQ|"},
+                      TextBox{"Arial", 13, "\xC9lan \xE0 caf\xE9 \xDF"},
+                      TextBox{"Arial", 13, "tab\there"}),
+    [](const ::testing::TestParamInfo<TextBox>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Gdi, WindowRendersToPng)
 {

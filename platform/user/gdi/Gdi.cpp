@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 using platform::Touched;
@@ -201,7 +202,10 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, 
     // Within one image the rows and columns that overlap are read before they are written, as
     // the original does.
     const bool sameImage = target == from;
-    std::vector<QRgb> row(sameImage ? static_cast<std::size_t>(count) : 0);
+    // A copy from an image whose every pixel is opaque (the 32-bit RGB format keeps the alpha
+    // byte at 0xff) moves whole rows as they are.
+    const bool plainCopy = rop == SRCCOPY && from->format() == QImage::Format_RGB32;
+    std::vector<QRgb> row(sameImage && !plainCopy ? static_cast<std::size_t>(count) : 0);
     const bool upward = sameImage && y > ySource;
     for (int i = 0; i < endRow - firstRow; ++i)
     {
@@ -209,6 +213,11 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, 
         QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(y + r)) + x + firstCol;
         const QRgb* in =
             reinterpret_cast<const QRgb*>(from->constScanLine(ySource + r)) + xSource + firstCol;
+        if (plainCopy)
+        {
+            std::memmove(out, in, static_cast<std::size_t>(count) * sizeof(QRgb));
+            continue;
+        }
         if (sameImage)
         {
             std::copy(in, in + count, row.data());
@@ -240,13 +249,17 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF colour)
     if (target == nullptr || rect == nullptr)
         return;
     const QRect area = ToQRect(rect, platform::PixelRatio(*target)).intersected(target->rect());
-    const QRgb value = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-    for (int yy = area.top(); yy <= area.bottom(); ++yy)
+    if (area.isEmpty())
     {
-        auto* out = reinterpret_cast<QRgb*>(target->scanLine(yy));
-        for (int xx = area.left(); xx <= area.right(); ++xx)
-            out[xx] = value;
+        Touched(this);
+        return;
     }
+    const QRgb value = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    // The area as an image of its own over the same memory: the toolkit's fill writes whole rows
+    // at once.
+    QImage view(target->scanLine(area.top()) + area.left() * 4, area.width(), area.height(),
+                target->bytesPerLine(), target->format());
+    view.fill(value);
     Touched(this);
 }
 

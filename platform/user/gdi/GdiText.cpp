@@ -6,14 +6,17 @@
 #include "platform/user/gdi/ResourceLoad.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <list>
 #include <string>
 
 struct HFONT__
@@ -29,6 +32,57 @@ QImage* TargetOf(const CDC* dc)
 }
 
 using platform::Touched;
+
+constexpr std::size_t kPreparedLines = 64;
+
+struct PreparedText
+{
+    QStaticText text;
+    int advance;
+    qreal ascent;
+};
+
+struct PreparedEntry
+{
+    QString key;
+    PreparedText prepared;
+};
+
+// The shaped lines hold the toolkit's font engines, which must go before the application does.
+std::list<PreparedEntry>& RecentlyPrepared()
+{
+    static std::list<PreparedEntry>* recent = []
+    {
+        auto* list = new std::list<PreparedEntry>;
+        qAddPostRoutine([] { RecentlyPrepared().clear(); });
+        return list;
+    }();
+    return *recent;
+}
+
+// The lines a window draws again and again (the preview's, at every paint) keep their shaped
+// form: the most recent ones, by font, device density and text.
+const PreparedText& Prepared(const QFont& font, const QString& text, QImage* target)
+{
+    std::list<PreparedEntry>& recent = RecentlyPrepared();
+    const QString key = font.key() + QChar(0) + QString::number(target->devicePixelRatio()) +
+                        QChar(0) + QString::number(target->logicalDpiY()) + QChar(0) + text;
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+        if (it->key == key)
+        {
+            recent.splice(recent.begin(), recent, it);
+            return recent.front().prepared;
+        }
+    QStaticText shaped(text);
+    shaped.setTextFormat(Qt::PlainText);
+    shaped.prepare(QTransform(), font);
+    const QFontMetrics metrics(font, target);
+    recent.push_front(
+        {key, {shaped, metrics.horizontalAdvance(text), QFontMetricsF(font, target).ascent()}});
+    if (recent.size() > kPreparedLines)
+        recent.pop_back();
+    return recent.front().prepared;
+}
 
 QColor ToQColor(COLORREF colour)
 {
@@ -220,10 +274,23 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT
         const QFont font = FontOf(this, m_pFont);
         painter.setFont(font);
         const QFontMetrics metrics(font, target);
-        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(value), metrics.height()),
-                         ToQColor(m_backColour));
         painter.setPen(ToQColor(m_textColour));
-        painter.drawText(QPoint(x, y + metrics.ascent()), value);
+        if (std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20; }))
+        {
+            // Control characters, as the toolkit's one-line drawing treats them.
+            painter.fillRect(QRect(x, y, metrics.horizontalAdvance(value), metrics.height()),
+                             ToQColor(m_backColour));
+            painter.drawText(QPoint(x, y + metrics.ascent()), value);
+        }
+        else
+        {
+            // The text's box, then the text, shaped once for as long as it is drawn again.
+            const PreparedText& prepared = Prepared(font, value, target);
+            painter.fillRect(QRect(x, y, prepared.advance, metrics.height()),
+                             ToQColor(m_backColour));
+            painter.drawStaticText(QPointF(x, y + metrics.ascent() - prepared.ascent),
+                                   prepared.text);
+        }
     }
     painter.end();
     Touched(this);

@@ -1,8 +1,12 @@
 #include "platform/user/gdi/ResourceLoad.h"
 
+#include "platform/user/gdi/BitmapFile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 #include <map>
@@ -31,7 +35,16 @@ HICON LoadIconResource(UINT id)
     auto found = icons.find(id);
     if (found != icons.end())
         return found->second.get();
-    QIcon icon(QString::fromStdString(IconResourcePath(id)));
+    // The program's icons are read here, as its bitmaps are (BitmapFile.h): the toolkit's icon
+    // reader would load its image format plugins first. Anything else goes to the toolkit.
+    const QString path = QString::fromStdString(IconResourcePath(id));
+    QIcon icon;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        for (const QImage& image : DecodeIconFile(file.readAll()))
+            icon.addPixmap(QPixmap::fromImage(image));
+    if (icon.isNull())
+        icon = QIcon(path);
     if (icon.availableSizes().isEmpty())
         return nullptr;
     auto record = std::make_unique<HICON__>();
