@@ -389,8 +389,12 @@ TEST_F(PreviewTest, KvlmachineBootShowsTheSameLines)
             used[row] = true;
         }
         for (std::size_t row = 0; row < rows.size(); ++row)
+        {
             if (!used[row])
+            {
                 EXPECT_EQ(rows[row], "") << "row " << row;
+            }
+        }
     }
 }
 

@@ -275,22 +275,19 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT
         painter.setFont(font);
         const QFontMetrics metrics(font, target);
         painter.setPen(ToQColor(m_textColour));
-        if (std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20; }))
-        {
-            // Control characters, as the toolkit's one-line drawing treats them.
-            painter.fillRect(QRect(x, y, metrics.horizontalAdvance(value), metrics.height()),
-                             ToQColor(m_backColour));
-            painter.drawText(QPoint(x, y + metrics.ascent()), value);
-        }
+        // The text is shaped once for as long as it is drawn again; text with control characters
+        // is measured and drawn as the toolkit's one-line drawing treats them.
+        const bool controls =
+            std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20; });
+        const PreparedText* prepared = controls ? nullptr : &Prepared(font, value, target);
+        const int advance = prepared != nullptr ? prepared->advance
+                                                : metrics.horizontalAdvance(value);
+        painter.fillRect(QRect(x, y, advance, metrics.height()), ToQColor(m_backColour));
+        if (prepared != nullptr)
+            painter.drawStaticText(QPointF(x, y + metrics.ascent() - prepared->ascent),
+                                   prepared->text);
         else
-        {
-            // The text's box, then the text, shaped once for as long as it is drawn again.
-            const PreparedText& prepared = Prepared(font, value, target);
-            painter.fillRect(QRect(x, y, prepared.advance, metrics.height()),
-                             ToQColor(m_backColour));
-            painter.drawStaticText(QPointF(x, y + metrics.ascent() - prepared.ascent),
-                                   prepared.text);
-        }
+            painter.drawText(QPoint(x, y + metrics.ascent()), value);
     }
     painter.end();
     Touched(this);
