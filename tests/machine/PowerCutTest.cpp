@@ -856,3 +856,108 @@ TEST(PowerCut, ASyncLeftOutIsCaught)
         }
     }
 }
+
+namespace
+{
+// Fails every call of one kind with EIO while it lives.
+class Failing : public DiskHook
+{
+public:
+    explicit Failing(DiskCallKind kind) : kind_(kind) { SetDiskHook(this); }
+    ~Failing() override { SetDiskHook(nullptr); }
+    Failing(const Failing&) = delete;
+    Failing& operator=(const Failing&) = delete;
+    int Before(const DiskCall& call) override { return call.kind == kind_ ? EIO : 0; }
+    void After(const DiskCall&) override {}
+
+private:
+    DiskCallKind kind_;
+};
+} // namespace
+
+// A write is reported done only once it lasts: a folder that cannot be opened to be synced fails
+// it before the rename (the image stays as it was); a failed sync after the rename fails it too,
+// though the new image may be in place, and the tool says so.
+TEST(PowerCut, AFolderThatCannotBeSyncedFailsTheWrite)
+{
+    struct Case
+    {
+        DiskCallKind fails;
+        bool imageKept;
+        const char* why;
+    };
+    const Case cases[] = {
+        {DiskCallKind::OpenFolder, true, "cannot open folder "},
+        {DiskCallKind::SyncFolder, false, "cannot sync folder "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        TempFolder tmp;
+        const std::string image = tmp / "machine.img";
+        MakeImage(image);
+        const std::string before = ReadBytes(image);
+        Machine machine(image, true, false);
+        std::uint8_t status;
+        {
+            Failing failing(c.fails);
+            status = machine.Request(RequestKind::WriteBrandingText, "\x04\r\nAda\r\n");
+        }
+        EXPECT_EQ(status, kStatusWriteFailed);
+        EXPECT_NE(machine.firmware.LastError().find(c.why + tmp.Path()), std::string::npos)
+            << machine.firmware.LastError();
+        if (c.imageKept)
+        {
+            EXPECT_EQ(ReadBytes(image), before);
+        }
+
+        ImageStore store(image, Machine::Options(true, false));
+        int exit;
+        testing::internal::CaptureStderr();
+        {
+            Failing failing(c.fails);
+            exit = kvltool::Set(store, {"password-mode", "1"});
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(exit, kvltool::kExitFailed);
+        EXPECT_NE(said.find(c.why + tmp.Path()), std::string::npos) << said;
+    }
+}
+
+// A journal that ends in a piece of a line (the power went while it was written): the next line
+// starts on a line of its own, and the piece is never read as an entry, nor as the start of the
+// next one.
+TEST(PowerCut, ATornLastLineKeepsToItself)
+{
+    const JournalEntry whole{
+        "2026-12-16T10:00:00.000Z", 1, "device", "ReadMachineType", 0x10, 0x04, 0x00};
+    const std::string line = Journal::FormatLine(whole);
+    const std::string torn[] = {
+        "2026-12-16T10:", // a piece of the time: the next line's time would be written onto it
+        line.substr(0, line.size() - 2), // all but the last digit of the status: "status=0x0"
+        line.substr(0, 40),
+    };
+    for (const std::string& piece : torn)
+    {
+        SCOPED_TRACE(piece);
+        TempFolder tmp;
+        const std::string path = tmp / "journal";
+        WriteBytes(path, line + piece);
+        Journal journal(path);
+        const JournalEntry next{
+            "2026-12-16T10:00:01.000Z", 2, "ports", "ReadBrandingStatus", 0x10, 0x10, 0x00};
+        journal.Append(next);
+        EXPECT_EQ(ReadBytes(path), line + piece + "\n" + Journal::FormatLine(next));
+        std::vector<JournalEntry> entries;
+        std::string error;
+        ASSERT_TRUE(journal.ReadAll(entries, error)) << error;
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].pid, 1);
+        EXPECT_EQ(entries[1].pid, 2);
+        EXPECT_EQ(entries[1].time, next.time);
+        // A journal that ends in a whole line gets no empty one.
+        Journal(path).Append(next);
+        EXPECT_EQ(ReadBytes(path),
+                  line + piece + "\n" + Journal::FormatLine(next) + Journal::FormatLine(next));
+    }
+}
