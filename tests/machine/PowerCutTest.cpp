@@ -62,14 +62,21 @@ struct Recorded
     std::string bytes;
 };
 
-// Records the calls of one operation; leaves out its sync number `leaveOut` (from 0), if any.
-class Recorder : public DiskHook
+// A hook that is the process's hook while it lives.
+class ScopedHook : public DiskHook
 {
 public:
-    explicit Recorder(int leaveOut) : leaveOut_(leaveOut) { SetDiskHook(this); }
-    ~Recorder() override { SetDiskHook(nullptr); }
-    Recorder(const Recorder&) = delete;
-    Recorder& operator=(const Recorder&) = delete;
+    ScopedHook() { SetDiskHook(this); }
+    ~ScopedHook() override { SetDiskHook(nullptr); }
+    ScopedHook(const ScopedHook&) = delete;
+    ScopedHook& operator=(const ScopedHook&) = delete;
+};
+
+// Records the calls of one operation; leaves out its sync number `leaveOut` (from 0), if any.
+class Recorder : public ScopedHook
+{
+public:
+    explicit Recorder(int leaveOut) : leaveOut_(leaveOut) {}
 
     int Before(const DiskCall& call) override
     {
@@ -860,13 +867,10 @@ TEST(PowerCut, ASyncLeftOutIsCaught)
 namespace
 {
 // Fails every call of one kind with EIO while it lives.
-class Failing : public DiskHook
+class Failing : public ScopedHook
 {
 public:
-    explicit Failing(DiskCallKind kind) : kind_(kind) { SetDiskHook(this); }
-    ~Failing() override { SetDiskHook(nullptr); }
-    Failing(const Failing&) = delete;
-    Failing& operator=(const Failing&) = delete;
+    explicit Failing(DiskCallKind kind) : kind_(kind) {}
     int Before(const DiskCall& call) override { return call.kind == kind_ ? EIO : 0; }
     void After(const DiskCall&) override {}
 
