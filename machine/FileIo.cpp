@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,47 @@ namespace machine
 {
 namespace
 {
+std::atomic<DiskHook*> g_hook{nullptr};
+
+DiskHook* Hook()
+{
+    return g_hook.load(std::memory_order_acquire);
+}
+
+// The hook's answer before a call: 0 to make it, DiskHook::kLeaveOut, or an errno (also set in
+// errno) to fail it.
+int Ask(DiskHook* hook, const DiskCall& call)
+{
+    if (hook == nullptr)
+        return 0;
+    const int answer = hook->Before(call);
+    if (answer > 0)
+        errno = answer;
+    return answer;
+}
+
+ino_t InodeOf(int fd)
+{
+    struct stat st
+    {
+    };
+    return fstat(fd, &st) == 0 ? st.st_ino : 0;
+}
+
+ino_t InodeAt(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Where the last `written` bytes written through `fd` began.
+off_t StartOfLastWrite(int fd, std::size_t written)
+{
+    return lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(written);
+}
+
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -43,22 +85,159 @@ bool IsOwnPrivateGroup(gid_t group)
     return entry != nullptr && name == entry->gr_name &&
            (entry->gr_mem == nullptr || entry->gr_mem[0] == nullptr);
 }
+
+// A folder opened to be synced; -1 with errno set.
+int OpenFolder(const std::string& folder)
+{
+    if (Ask(Hook(), DiskCall{DiskCallKind::OpenFolder, folder}) > 0)
+        return -1;
+    return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// fsync of a file or a folder.
+bool Sync(int fd, DiskCall call)
+{
+    DiskHook* hook = Hook();
+    if (hook != nullptr)
+        call.file = InodeOf(fd);
+    if (const int answer = Ask(hook, call))
+        return answer == DiskHook::kLeaveOut;
+    if (fsync(fd) != 0)
+        return false;
+    if (hook != nullptr)
+        hook->After(call);
+    return true;
+}
+
+bool SyncFolder(int fd, const std::string& folder)
+{
+    return Sync(fd, DiskCall{DiskCallKind::SyncFolder, folder});
+}
+
+// Opens and syncs a folder; false with the reason.
+bool SyncFolderAt(const std::string& folder, std::string& why)
+{
+    const int fd = OpenFolder(folder);
+    bool ok = fd >= 0 && SyncFolder(fd, folder);
+    const int error = errno;
+    if (fd >= 0)
+        close(fd);
+    if (!ok)
+        why = "cannot sync folder " + folder + ": " + std::strerror(error);
+    return ok;
+}
+
+// unlink, for a file whose removal need not last.
+void Remove(const std::string& path)
+{
+    DiskHook* hook = Hook();
+    const DiskCall call{DiskCallKind::Remove, path};
+    if (Ask(hook, call) > 0)
+        return;
+    if (unlink(path.c_str()) == 0 && hook != nullptr)
+        hook->After(call);
+}
 } // namespace
+
+void SetDiskHook(DiskHook* hook)
+{
+    g_hook.store(hook, std::memory_order_release);
+}
 
 bool WriteAll(int fd, const void* bytes, std::size_t size)
 {
-    const auto* p = static_cast<const char*>(bytes);
-    while (size > 0)
+    DiskHook* hook = Hook();
+    DiskCall call{DiskCallKind::Write};
+    if (hook != nullptr)
     {
-        const ssize_t w = write(fd, p, size);
+        call.file = InodeOf(fd);
+        call.offset = lseek(fd, 0, SEEK_CUR);
+        call.bytes = std::string_view(static_cast<const char*>(bytes), size);
+        if (Ask(hook, call) > 0)
+            return false;
+    }
+    const auto* p = static_cast<const char*>(bytes);
+    std::size_t left = size;
+    while (left > 0)
+    {
+        const ssize_t w = write(fd, p, left);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
             return false;
         p += w;
-        size -= static_cast<std::size_t>(w);
+        left -= static_cast<std::size_t>(w);
     }
+    if (hook != nullptr)
+        hook->After(call);
     return true;
+}
+
+bool AppendOnce(int fd, const void* bytes, std::size_t size)
+{
+    DiskHook* hook = Hook();
+    DiskCall call{DiskCallKind::Write};
+    if (hook != nullptr)
+    {
+        call.file = InodeOf(fd);
+        call.bytes = std::string_view(static_cast<const char*>(bytes), size);
+        if (Ask(hook, call) > 0)
+            return false;
+    }
+    ssize_t written;
+    do
+        written = write(fd, bytes, size);
+    while (written < 0 && errno == EINTR);
+    if (written <= 0)
+        return false;
+    if (hook != nullptr)
+    {
+        call.offset = StartOfLastWrite(fd, static_cast<std::size_t>(written));
+        call.bytes = call.bytes.substr(0, static_cast<std::size_t>(written));
+        hook->After(call);
+    }
+    return static_cast<std::size_t>(written) == size;
+}
+
+bool SyncFile(int fd)
+{
+    return Sync(fd, DiskCall{DiskCallKind::SyncFile});
+}
+
+bool TruncateFile(int fd, off_t length)
+{
+    DiskHook* hook = Hook();
+    DiskCall call{DiskCallKind::Truncate};
+    if (hook != nullptr)
+    {
+        call.file = InodeOf(fd);
+        call.offset = length;
+        if (Ask(hook, call) > 0)
+            return false;
+    }
+    if (ftruncate(fd, length) != 0)
+        return false;
+    if (hook != nullptr)
+        hook->After(call);
+    return true;
+}
+
+bool MakeFolder(const std::string& path, mode_t mode, bool sync, std::string& why)
+{
+    DiskHook* hook = Hook();
+    DiskCall call{DiskCallKind::MakeFolder, path};
+    if (Ask(hook, call) > 0 || (mkdir(path.c_str(), mode) != 0 && errno != EEXIST))
+    {
+        why = "cannot create folder " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (hook != nullptr)
+    {
+        call.file = InodeAt(path);
+        hook->After(call);
+    }
+    // The folder's entry is in its parent, which a power cut may lose until the parent is synced.
+    return !sync || SyncFolderAt(FolderOf(path), why);
 }
 
 std::string ReadAllFrom(int fd)
@@ -91,7 +270,31 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
 {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer that never comes.
     // It changes nothing for a plain file.
-    const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    flags |= O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+    DiskHook* hook = Hook();
+    if (hook != nullptr && (flags & O_CREAT) != 0)
+    {
+        // With a hook, a file this call makes is told apart from one that was there.
+        const bool exclusive = (flags & O_EXCL) != 0;
+        if (!exclusive)
+            fd = open(path.c_str(), flags & ~O_CREAT, mode);
+        if (exclusive || (fd < 0 && errno == ENOENT))
+        {
+            DiskCall call{DiskCallKind::Create, path};
+            if (Ask(hook, call) <= 0)
+            {
+                fd = open(path.c_str(), flags | O_EXCL, mode);
+                if (fd >= 0)
+                {
+                    call.file = InodeOf(fd);
+                    hook->After(call);
+                }
+            }
+        }
+    }
+    else
+        fd = open(path.c_str(), flags, mode);
     if (fd < 0)
     {
         const int error = errno;
@@ -146,42 +349,68 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
                  std::string& why)
 {
     const std::string folder = FolderOf(path);
+    DiskHook* hook = Hook();
     std::string temp = path + ".tmp-XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    DiskCall create{DiskCallKind::Create, temp};
+    const int fd = Ask(hook, create) > 0 ? -1 : mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
     {
         why = "cannot write in folder " + folder + ": " + std::strerror(errno);
         return false;
     }
+    const ino_t file = hook != nullptr ? InodeOf(fd) : 0;
+    if (hook != nullptr)
+    {
+        create.path = temp;
+        create.file = file;
+        hook->After(create);
+    }
     bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes, size);
     if (ok && sync)
-        ok = fsync(fd) == 0;
-    const int saved = errno;
+        ok = SyncFile(fd);
+    int error = errno;
     ok = close(fd) == 0 && ok;
-    if (!ok)
+    // The folder is opened before the rename: one that cannot be synced fails the replace while
+    // the old file is still in place.
+    const int folderFd = ok && sync ? OpenFolder(folder) : -1;
+    if (!ok || (sync && folderFd < 0))
     {
-        unlink(temp.c_str());
-        why = "cannot write " + temp + ": " + std::strerror(saved);
+        if (ok)
+        {
+            error = errno;
+            why = "cannot open folder " + folder + " to sync it: " + std::strerror(error);
+        }
+        else
+            why = "cannot write " + temp + ": " + std::strerror(error);
+        Remove(temp);
         return false;
     }
-    if (const char* hook = std::getenv(kCrashHookVariable);
-        hook != nullptr && std::strcmp(hook, "before-rename") == 0)
+    if (const char* crash = std::getenv(kCrashHookVariable);
+        crash != nullptr && std::strcmp(crash, "before-rename") == 0)
         _exit(kCrashHookExitCode);
-    if (rename(temp.c_str(), path.c_str()) != 0)
+    const DiskCall rename{DiskCallKind::Rename, temp, path, file};
+    if (Ask(hook, rename) > 0 || ::rename(temp.c_str(), path.c_str()) != 0)
     {
-        const int error = errno;
-        unlink(temp.c_str());
+        error = errno;
+        if (folderFd >= 0)
+            close(folderFd);
+        Remove(temp);
         why = "cannot replace: " + std::string(std::strerror(error));
         return false;
     }
+    if (hook != nullptr)
+        hook->After(rename);
     if (sync)
     {
-        // The rename is durable only once the folder's entry is.
-        const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0)
+        // The rename lasts through a power cut only once the folder's entry does.
+        const bool synced = SyncFolder(folderFd, folder);
+        error = errno;
+        close(folderFd);
+        if (!synced)
         {
-            fsync(dir);
-            close(dir);
+            why = "cannot sync folder " + folder +
+                  " after the rename (the change may not last): " + std::strerror(error);
+            return false;
         }
     }
     // Under the writers' exclusive lock no other replace is under way, so any temporary file
@@ -191,7 +420,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
         const std::string prefix = BaseOf(path) + ".tmp-";
         while (const dirent* entry = readdir(dir))
             if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-                unlinkat(dirfd(dir), entry->d_name, 0);
+                Remove(folder + "/" + entry->d_name);
         closedir(dir);
     }
     return true;

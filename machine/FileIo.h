@@ -1,6 +1,8 @@
 // The few POSIX file steps the image and the journal share: whole writes, whole reads, advisory
 // locks that survive signals, opening only plain files, the check of the folder the machine keeps
-// its files in, and the atomic replace of a file.
+// its files in, and the atomic replace of a file. Every call of the machine that changes what
+// the disk holds (a file or folder made, written, truncated, synced, renamed or removed) is made
+// here, so that a test can see them all (DiskHook).
 #pragma once
 
 #include <sys/stat.h>
@@ -8,6 +10,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace machine
 {
@@ -16,8 +20,70 @@ namespace machine
 inline constexpr const char* kCrashHookVariable = "KVL_MACHINE_TEST_CRASH";
 inline constexpr int kCrashHookExitCode = 86;
 
+// One call that changes what the disk holds, as a DiskHook sees it.
+enum class DiskCallKind
+{
+    Create,     // a file made (path, file)
+    MakeFolder, // a folder made (path, file)
+    Write,      // bytes written to a file (file, offset, bytes)
+    Truncate,   // a file cut to a length (file, offset: the new length)
+    SyncFile,   // fsync of a file (file)
+    OpenFolder, // a folder opened to be synced later (path); changes nothing
+    SyncFolder, // fsync of a folder (path, file)
+    Rename,     // path renamed to target (file: the file renamed)
+    Remove,     // path removed
+};
+
+struct DiskCall
+{
+    explicit DiskCall(DiskCallKind kind_, std::string path_ = {}, std::string target_ = {},
+                      ino_t file_ = 0)
+        : kind(kind_), path(std::move(path_)), target(std::move(target_)), file(file_)
+    {
+    }
+
+    DiskCallKind kind;
+    std::string path;
+    std::string target;
+    ino_t file = 0; // the inode of the file or folder concerned
+    off_t offset = 0;
+    std::string_view bytes;
+};
+
+// Test hook: sees every call of the list above, before it is made and after it succeeded. Set it
+// only while no other thread of the process uses the machine's files. The inodes and offsets are
+// looked up only while a hook is set.
+class DiskHook
+{
+public:
+    // What Before returns to leave a sync out: it reports success without being made. A power-cut
+    // test leaves one out to show that it notices.
+    static constexpr int kLeaveOut = -1;
+
+    virtual ~DiskHook() = default;
+    // 0 to make the call; an errno to fail it with that error, unmade; kLeaveOut to leave out a
+    // sync (any other call is made all the same).
+    virtual int Before(const DiskCall& call) = 0;
+    // Only for a call that was made and succeeded.
+    virtual void After(const DiskCall& call) = 0;
+};
+// Sets the hook (nullptr: none).
+void SetDiskHook(DiskHook* hook);
+
 // Writes all `size` bytes, retrying short writes and interruptions.
 bool WriteAll(int fd, const void* bytes, std::size_t size);
+// Appends `size` bytes to a file opened with O_APPEND in one write() (retried only when
+// interrupted before it wrote anything), so that the kernel places them whole at the end even
+// when other processes append at the same time. False when not all was written.
+bool AppendOnce(int fd, const void* bytes, std::size_t size);
+// fsync; false with errno set.
+bool SyncFile(int fd);
+// ftruncate; false with errno set.
+bool TruncateFile(int fd, off_t length);
+// Makes the folder `path` (mkdir). When `sync`, its parent is synced afterwards: the new folder's
+// entry in its parent lasts through a power cut only then. A folder made meanwhile by another
+// process counts as made (and its parent is synced all the same). False with the reason.
+bool MakeFolder(const std::string& path, mode_t mode, bool sync, std::string& why);
 // Reads from offset 0 to the end.
 std::string ReadAllFrom(int fd);
 // flock, retried when a signal interrupts it.
@@ -36,9 +102,12 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
 bool CheckMachineFolder(const std::string& folder, std::string& why);
 
 // Replaces `path` with `size` bytes, all or nothing: a temporary file beside it (PATH.tmp-XXXXXX,
-// mode 0600), written, synced when `sync`, renamed over `path`, and the folder synced. Call it
-// only under the exclusive lock of the folder's writers: it also removes the temporary files of
-// writers that died before their rename.
+// mode 0600), written, synced when `sync`, renamed over `path`, and the folder synced (opened
+// before the rename, so that a folder that cannot be synced fails the replace before it is made).
+// True only once the new file lasts through a power cut (when `sync`). A failed sync of the
+// folder after the rename is a failure too, though the new file may already be in place: after a
+// power cut the folder may hold either file. Call it only under the exclusive lock of the
+// folder's writers: it also removes the temporary files of writers that died before their rename.
 bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, bool sync,
                  std::string& why);
 

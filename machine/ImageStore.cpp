@@ -17,11 +17,6 @@ namespace machine
 {
 namespace
 {
-std::string Why(int error)
-{
-    return std::strerror(error);
-}
-
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -101,9 +96,12 @@ bool ImageStore::EnsureFolder(std::string& error) const
             }
             continue;
         }
-        if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+        // Each new folder is made durable in its parent before anything goes into it: a power
+        // cut could otherwise take the folder, and the image written in it, away.
+        std::string why;
+        if (!MakeFolder(partial, 0700, options_.sync, why))
         {
-            error = Context("cannot create folder " + partial + ": " + Why(errno));
+            error = Context(why);
             return false;
         }
     }

@@ -3,8 +3,9 @@
 // Readers take a shared lock, writers an exclusive one, both on a lock file beside the image
 // (the image itself is replaced by rename, so it cannot carry the lock). A write reads the
 // current image under the lock, changes it, writes a temporary file in the same folder, syncs
-// it, renames it over the image and syncs the folder: a crash leaves either the old image or the
-// new one, whole. An image that cannot be read is never overwritten, except by Create with force.
+// it, renames it over the image and syncs the folder: a crash or a power cut leaves either the
+// old image or the new one, whole, and a write that reports success lasts through a power cut.
+// An image that cannot be read is never overwritten, except by Create with force.
 //
 // The lock is the machine's, not only the image's: the journal beside the image is appended to
 // under whichever lock the request holds and trimmed or cleared only under the exclusive one.
@@ -35,7 +36,8 @@ class ImageStore
 public:
     struct Options
     {
-        // fsync of the file and the folder; only the fuzzers turn it off.
+        // fsync of the file, of the folder and of each new folder's parent; only the fuzzers and
+        // tests of killed processes (not of power cuts) turn it off.
         bool sync = true;
         // Make the image's missing folders (mode 0700). Only for the default place: a path a
         // person names is taken as given, and a folder it lacks is an error.
@@ -82,7 +84,7 @@ private:
     };
     Load LoadFile(MachineState& state, std::string& error) const;
     bool Replace(const MachineState& state, std::string& error) const;
-    // Makes the missing folders of the image's path (mode 0700).
+    // Makes the missing folders of the image's path (mode 0700), each synced into its parent.
     bool EnsureFolder(std::string& error) const;
     // Takes the machine's lock. A reader in a folder it may not write into, where no lock file
     // exists yet, goes on without one (`lock` holds nothing): only the folder's owner, who may

@@ -66,6 +66,21 @@ std::string Journal::FormatLine(const JournalEntry& e)
     return text;
 }
 
+namespace
+{
+// "YYYY-MM-DDTHH:MM:SS.mmmZ", as Now writes it.
+bool IsTime(const std::string& text)
+{
+    static constexpr char kForm[] = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (text.size() != sizeof kForm - 1)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (kForm[i] == 'd' ? text[i] < '0' || text[i] > '9' : text[i] != kForm[i])
+            return false;
+    return true;
+}
+} // namespace
+
 bool Journal::ParseLine(const std::string& line, JournalEntry& e)
 {
     char time[40], transport[16], request[32];
@@ -75,21 +90,43 @@ bool Journal::ParseLine(const std::string& line, JournalEntry& e)
                     "%39s pid=%ld transport=%15s request=%31s function=0x%x subfunction=0x%x "
                     "status=0x%x",
                     time, &pid, transport, request, &function, &subFunction, &status) != 7 ||
-        function > 0xFF || subFunction > 0xFF || status > 0xFF)
+        function > 0xFF || subFunction > 0xFF || status > 0xFF || !IsTime(time))
         return false;
-    e = JournalEntry{time,
-                     pid,
-                     transport,
-                     request,
-                     static_cast<std::uint8_t>(function),
-                     static_cast<std::uint8_t>(subFunction),
-                     static_cast<std::uint8_t>(status)};
+    JournalEntry parsed{time,
+                        pid,
+                        transport,
+                        request,
+                        static_cast<std::uint8_t>(function),
+                        static_cast<std::uint8_t>(subFunction),
+                        static_cast<std::uint8_t>(status)};
+    // Only a line exactly as FormatLine writes it: a piece of a line cut short by a power cut
+    // (status=0xA of 0xA3) or a time that another line's start was written onto is not an entry.
+    std::string again = FormatLine(parsed);
+    again.pop_back();
+    if (again != line)
+        return false;
+    e = std::move(parsed);
     return true;
+}
+
+bool Journal::EndsInLineFeed(int fd)
+{
+    struct stat st
+    {
+    };
+    if (fstat(fd, &st) != 0 || st.st_size == 0)
+        return true;
+    char last = '\n';
+    ssize_t r;
+    do
+        r = pread(fd, &last, 1, st.st_size - 1);
+    while (r < 0 && errno == EINTR);
+    return r != 1 || last == '\n';
 }
 
 bool Journal::Append(const JournalEntry& entry)
 {
-    const std::string line = FormatLine(entry);
+    std::string line = FormatLine(entry);
     std::lock_guard<std::mutex> guard(mutex_);
     const unsigned generation = ProcessGeneration();
     if (fd_ >= 0 && generation_ != generation)
@@ -101,19 +138,22 @@ bool Journal::Append(const JournalEntry& entry)
     // line goes to the file that now has the name.
     for (int round = 0; round < 2; ++round)
     {
+        bool startLine = false;
         if (fd_ < 0)
         {
             std::string why;
-            fd_ = OpenPlainFile(path_, O_WRONLY | O_APPEND | O_CREAT, 0600, why);
+            // Read and write: the last byte is read once, when the file is opened.
+            fd_ = OpenPlainFile(path_, O_RDWR | O_APPEND | O_CREAT, 0600, why);
             generation_ = generation;
+            // A journal that does not end in a line feed ends in a line that a power cut tore:
+            // this line starts on a line of its own, or it would be read as the torn line's end.
+            startLine = fd_ >= 0 && !EndsInLineFeed(fd_);
         }
         if (fd_ < 0)
             return false;
+        const std::string text = startLine ? "\n" + line : line;
         // One write: a second one for a remainder could land after another process's line.
-        ssize_t written;
-        do
-            written = write(fd_, line.data(), line.size());
-        while (written < 0 && errno == EINTR);
+        AppendOnce(fd_, text.data(), text.size());
         struct stat st
         {
         };
@@ -195,11 +235,12 @@ bool Journal::Clear(std::string& error)
         error = "journal " + path_ + ": " + why;
         return false;
     }
-    const bool ok = ftruncate(fd, 0) == 0;
+    // Synced, or a power cut could bring the old lines back.
+    const bool ok = TruncateFile(fd, 0) && (!sync_ || SyncFile(fd));
     const int saved = errno;
     close(fd);
     if (!ok)
-        error = "journal " + path_ + ": " + std::strerror(saved);
+        error = "journal " + path_ + ": cannot clear: " + std::strerror(saved);
     return ok;
 }
 } // namespace machine

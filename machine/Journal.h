@@ -11,6 +11,11 @@
 // replaced (a descriptor kept open from before) went to a file no longer linked, and is written
 // again to the journal the name now holds; that trim finished before the line's lock was taken,
 // so it did not copy the line, and no line is kept twice.
+//
+// A power cut may lose the lines appended since the journal was last synced (appends are not
+// synced), and may leave the last of them torn, without its line feed: the reader skips it, and
+// the next process to open the journal starts its own first line on a new line, so that the torn
+// piece never swallows a whole line. The trim and the clearing are synced.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +41,8 @@ class Journal
 public:
     static constexpr std::size_t kDefaultLimit = 256 * 1024;
 
-    // `sync`: fsync the trimmed journal before its rename, as the image is; only tests of
-    // crashes, not of power loss, turn it off.
+    // `sync`: fsync the trimmed journal before its rename, as the image is, and the cleared
+    // journal; only tests of killed processes, not of power cuts, turn it off.
     explicit Journal(std::string path, std::size_t limitBytes = kDefaultLimit, bool sync = true);
     ~Journal();
     Journal(const Journal&) = delete;
@@ -58,10 +63,13 @@ public:
     bool Clear(std::string& error);
 
     static std::string FormatLine(const JournalEntry& entry);
+    // Takes only a line exactly as FormatLine writes it (without its line feed).
     static bool ParseLine(const std::string& line, JournalEntry& entry);
     static std::string Now();
 
 private:
+    // Whether the file is empty or its last byte is a line feed.
+    static bool EndsInLineFeed(int fd);
     // The whole file; a missing journal is empty.
     bool ReadText(std::string& text, std::string& error) const;
 

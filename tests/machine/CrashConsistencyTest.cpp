@@ -62,6 +62,13 @@ std::string StateText(long n)
     while (at < text.size())
     {
         const auto end = text.find('\n', at);
+        // An empty line holds nothing torn: a process that opens the journal while another's
+        // line is half copied in may take it for a torn end and start its own line anew.
+        if (end == at)
+        {
+            ++at;
+            continue;
+        }
         JournalEntry entry;
         if (!Journal::ParseLine(text.substr(at, end - at), entry))
             return ::testing::AssertionFailure()

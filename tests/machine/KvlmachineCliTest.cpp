@@ -387,3 +387,21 @@ TEST(Kvlmachine, JournalThroughALinkIsRefused)
     }
     EXPECT_EQ(ReadBytes(other), "the user's own notes\n");
 }
+
+// The folder's sync after the rename failing (EIO injected by strace into the tool's second
+// fsync, the folder's): the write is not reported done, and the tool says why.
+TEST(Kvlmachine, AFailedSyncOfTheImagesFolderFailsTheCommand)
+{
+    if (kvltest::Run("strace -o /dev/null true >/dev/null 2>&1").status != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    TempFolder tmp;
+    const std::string image = tmp / "machine.img";
+    ASSERT_EQ(Tool(image, {"init"}).exit, 0);
+    const ToolRun run =
+        Tool(image, {"set", "password-mode", "1"}, "",
+             "strace -o /dev/null -e trace=fsync -e inject=fsync:error=EIO:when=2 env");
+    EXPECT_EQ(run.exit, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, "machine image " + image + ": cannot sync folder " + tmp.Path()))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err, "Input/output error")) << run.err;
+}
