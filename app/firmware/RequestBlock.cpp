@@ -27,15 +27,36 @@ void PadPassword(CString& password)
         password += ' ';
 }
 
-BOOL RunRequest(HWND window, SMIDEV_BLOCK* block)
+BOOL RunRequest(HWND window, SMIDEV_BLOCK* block, BYTE* status)
 {
-    if (block == nullptr)
+    BYTE result = TELVEX_STATUS_BAD_BLOCK;
+    BOOL accepted = FALSE;
+    if (block != nullptr)
+    {
+        CTelvexApp telvex;
+        accepted = telvex.ProcessBlockCommand(window, 0, block, SMIDEV_BLOCK_SIZE);
+        // The status is asked for only after a failure, as the library's callers always do.
+        result = accepted ? 0 : telvex.GetLastError();
+    }
+    if (status != nullptr)
+        *status = result;
+    return accepted;
+}
+
+BOOL RefusedByFirmware(BYTE status)
+{
+    if (status <= TELVEX_STATUS_MAX_SUCCESS)
         return FALSE;
-    CTelvexApp telvex;
-    if (telvex.ProcessBlockCommand(window, 0, block, SMIDEV_BLOCK_SIZE))
+    switch (status)
+    {
+    case TELVEX_STATUS_NOT_INSTALLED:
+    case TELVEX_STATUS_DEVICE_FAILED:
+    case TELVEX_STATUS_NO_REPLY:
+    case TELVEX_STATUS_BAD_BLOCK:
+    case TELVEX_STATUS_NO_MEMORY:
+    case TELVEX_STATUS_PORTS_UNREACHABLE:
+        return FALSE;
+    default:
         return TRUE;
-    // The status is asked for as the library's callers always do, and then dropped: the
-    // program shows no status code and keeps none.
-    (void)telvex.GetLastError();
-    return FALSE;
+    }
 }

@@ -51,5 +51,12 @@ void FreeRequestBlock(SMIDEV_BLOCK* block);
 void PadPassword(CString& password);
 
 // Sends the block through a fresh CTelvexApp: TRUE when the firmware accepted the request.
-// A missing block fails without reaching the library.
-BOOL RunRequest(HWND window, SMIDEV_BLOCK* block);
+// A missing block fails without reaching the library. `status`, when given, receives the
+// request's status byte: 0 on success, the library's GetLastError on failure, and the library's
+// own "no block" code (0x83) for a missing block.
+BOOL RunRequest(HWND window, SMIDEV_BLOCK* block, BYTE* status = nullptr);
+
+// TRUE when a failed request's status is the firmware's own answer (above 100, and none of the
+// codes the library uses for a request that did not reach the firmware or whose answer was
+// lost): the firmware got the request and said no. Any other failure is one of transport.
+BOOL RefusedByFirmware(BYTE status);

@@ -95,16 +95,16 @@ BOOL WriteBrandingStatus(HWND window, SMIDEV_BLOCK* block)
 }
 
 BOOL ChangePassword(HWND window, SMIDEV_BLOCK* block, const CString& current,
-                    const CString& newPassword)
+                    const CString& newPassword, BYTE* status)
 {
     if (block == nullptr || !FitsPassword(current) || !FitsPassword(newPassword))
-        return FALSE;
+        return RunRequest(window, nullptr, status); // not sent: fails as a missing block does
     SetCodes(block, SMIDEV_FUNCTION_WRITE, SMIDEV_ITEM_PASSWORD);
     SetPassword(block, current);
     CString padded = newPassword;
     PadPassword(padded);
     SetText(block, padded);
-    return RunRequest(window, block);
+    return RunRequest(window, block, status);
 }
 
 BOOL ReadPasswordMode(HWND window, SMIDEV_BLOCK* block, BYTE& mode)

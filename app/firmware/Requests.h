@@ -26,9 +26,11 @@ BOOL ReadBrandingStatus(HWND window, SMIDEV_BLOCK* block, BYTE& status);
 // Writes the status byte 1 (branded); the rest of the data area is left as it is.
 BOOL WriteBrandingStatus(HWND window, SMIDEV_BLOCK* block);
 // Passwords travel padded to 12 characters. A password of more than 12 characters cannot be
-// held by the firmware: the request fails and the block is not touched.
+// held by the firmware: the request fails and the block is not touched. `status`, when given,
+// receives the status byte as RunRequest gives it; a request that was not sent gets the
+// library's "no block" code, since nothing reached the firmware.
 BOOL ChangePassword(HWND window, SMIDEV_BLOCK* block, const CString& current,
-                    const CString& newPassword);
+                    const CString& newPassword, BYTE* status = nullptr);
 BOOL ReadPasswordMode(HWND window, SMIDEV_BLOCK* block, BYTE& mode);
 BOOL WritePasswordMode(HWND window, SMIDEV_BLOCK* block, const CString& password, BYTE mode);
 // The text of the data area up to its NUL, at most the whole 2048 bytes.

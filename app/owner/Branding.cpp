@@ -2,6 +2,7 @@
 
 #include "app/firmware/OwnerRecord.h"
 #include "app/firmware/Requests.h"
+#include "app/password/Secrets.h"
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
 
@@ -287,9 +288,15 @@ void CBranding::OnChangePassword()
     if (m_dlgPasswordPrompt.DoModal() != IDOK)
         return;
     m_dlgNewPassword.m_strOldPassword = m_dlgPasswordPrompt.m_strPassword;
+    WipeString(m_dlgPasswordPrompt.m_strPassword);
     // After a successful change the sheet stays open with the page as it was: the new password
     // is already in the firmware, and the owner may still commit or cancel the details.
     m_dlgNewPassword.DoModal();
+    // Both dialogs live as long as the page; the passwords they held have served their request.
+    // The next Change Password asks for the current one again.
+    WipeString(m_dlgNewPassword.m_strOldPassword);
+    WipeString(m_dlgNewPassword.m_strNewPassword);
+    WipeString(m_dlgNewPassword.m_strConfirmPassword);
 }
 
 void CBranding::RestoreDetails()

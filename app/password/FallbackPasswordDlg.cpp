@@ -25,16 +25,19 @@ CFallbackPasswordDlg::CFallbackPasswordDlg(CWnd* parent) : CDialog(IDD_FALLBACK_
         m_strFallback = text;
     WipeString(text);
 
-    CString decoded = m_strFallback;
-    if (decoded.GetLength() < kShortestValue)
+    // A value of 10 or 11 characters gives that many decoded characters: the last group is
+    // shown shorter, and nothing past the end of the value is read. A value that does not
+    // decode to the characters of a fall-back password (the owner record a branded or half
+    // branded machine hands out) is as unreadable as a short one: nothing of it is shown.
+    CString decoded;
+    if (m_strFallback.GetLength() >= kShortestValue)
+        decoded = DecodeFallbackPassword(m_strFallback);
+    if (decoded.IsEmpty() || !IsFallbackPasswordText(decoded))
     {
         WipeString(decoded);
         AfxMessageBox(IDS_NO_FALLBACK, MB_OK);
         return;
     }
-    // A value of 10 or 11 characters gives that many decoded characters: the last group is
-    // shown shorter, and nothing past the end of the value is read.
-    decoded = DecodeFallbackPassword(m_strFallback);
     m_strGroup1 = decoded.Mid(0, kGroupLength);
     m_strGroup2 = decoded.Mid(kGroupLength, kGroupLength);
     m_strGroup3 = decoded.Mid(2 * kGroupLength, kGroupLength);

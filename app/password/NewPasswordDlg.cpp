@@ -124,15 +124,22 @@ void CNewPasswordDlg::OnOK()
 
     BeginWaitCursor();
     PadPassword(m_strOldPassword);
-    BOOL changed = ChangePassword(m_hWnd, m_pBlock, m_strOldPassword, m_strConfirmPassword);
-    if (!changed && m_bAskCurrentWhenRefused && IsEmptyPassword(m_strOldPassword))
+    BYTE status = 0;
+    BOOL changed =
+        ChangePassword(m_hWnd, m_pBlock, m_strOldPassword, m_strConfirmPassword, &status);
+    // Only the firmware's own refusal says that a password is set: a request that did not reach
+    // it (the library's codes, no request block) says nothing of the password, and is told as
+    // any failed change.
+    if (!changed && m_bAskCurrentWhenRefused && IsEmptyPassword(m_strOldPassword) &&
+        RefusedByFirmware(status))
     {
         EndWaitCursor();
-        // Cancelled: nothing more was sent; the dialog stays open with the owner's text.
-        if (!AskCurrentPassword())
-            return;
+        // Cancelled: nothing more is sent; the owner is told that the password was not set, and
+        // the dialog stays open with their text.
+        const BOOL confirmed = AskCurrentPassword();
         BeginWaitCursor();
-        changed = ChangePassword(m_hWnd, m_pBlock, m_strOldPassword, m_strConfirmPassword);
+        if (confirmed)
+            changed = ChangePassword(m_hWnd, m_pBlock, m_strOldPassword, m_strConfirmPassword);
     }
     if (!changed)
     {

@@ -25,10 +25,11 @@ public:
     CString m_strOldPassword;
     SMIDEV_BLOCK* m_pBlock = nullptr;
     HKL m_hUsLayout = nullptr;
-    // Set by the first branding's caller: when the firmware refuses the empty current password
-    // (a first branding interrupted after its password was set), the owner is asked for the
-    // password with the password prompt, and the change is sent again with it. Off, the refusal
-    // is told as any other.
+    // Set by the first branding's caller: when the firmware itself refuses the empty current
+    // password (a first branding interrupted after its password was set), the owner is asked for
+    // the password with the password prompt, and the change is sent again with it. A failure of
+    // transport, and a cancelled prompt, are told as any failed change. Off, the refusal is told
+    // as any other.
     BOOL m_bAskCurrentWhenRefused = FALSE;
 
     BOOL OnInitDialog() override;

@@ -69,7 +69,11 @@ void CPasswordPromptDlg::OnOK()
     PadPassword(m_strPassword);
 
     BeginWaitCursor();
-    if (!ChangePassword(m_hWnd, m_pBlock, m_strPassword, m_strPassword))
+    const BOOL accepted = ChangePassword(m_hWnd, m_pBlock, m_strPassword, m_strPassword);
+    // The block serves every showing of this object (the Owner Details page keeps one for its
+    // whole life): the password it carried goes as soon as the firmware has answered.
+    WipeRequestBlock(m_pBlock);
+    if (!accepted)
     {
         AfxMessageBox(IDS_PASSWORD_ERROR, MB_OK);
         EndWaitCursor();

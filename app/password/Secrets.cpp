@@ -11,12 +11,19 @@ void WipeString(CString& text)
     bytes.clear();
 }
 
-void WipeAndFreeRequestBlock(SMIDEV_BLOCK*& block)
+void WipeRequestBlock(SMIDEV_BLOCK* block)
 {
     if (block == nullptr)
         return;
     explicit_bzero(block->szPassword, sizeof(block->szPassword));
     explicit_bzero(block->abData, sizeof(block->abData));
+}
+
+void WipeAndFreeRequestBlock(SMIDEV_BLOCK*& block)
+{
+    if (block == nullptr)
+        return;
+    WipeRequestBlock(block);
     FreeRequestBlock(block);
     block = nullptr;
 }

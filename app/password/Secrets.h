@@ -8,6 +8,8 @@
 
 // Overwrites the text's characters with zeros and empties it.
 void WipeString(CString& text);
+// Overwrites the block's password field and data area; the block stays its owner's.
+void WipeRequestBlock(SMIDEV_BLOCK* block);
 // Overwrites the block's password field and data area, releases it and empties the pointer;
 // nullptr is allowed (an owner without a block).
 void WipeAndFreeRequestBlock(SMIDEV_BLOCK*& block);

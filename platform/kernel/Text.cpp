@@ -26,13 +26,30 @@ constexpr std::array<char32_t, 128> kOemHigh = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// Below 0x20 the text screen draws symbols, not controls; two of them are Windows-1252
+// characters too, which the system's conversion puts there and takes back: the pilcrow at 0x14
+// and the section sign at 0x15. The other control codes stay codes.
+constexpr unsigned char kOemPilcrow = 0x14;
+constexpr unsigned char kOemSection = 0x15;
+constexpr char32_t kPilcrow = 0x00B6;
+constexpr char32_t kSection = 0x00A7;
+
 char32_t OemCodePoint(unsigned char c)
 {
+    if (c == kOemPilcrow)
+        return kPilcrow;
+    if (c == kOemSection)
+        return kSection;
     return c < 0x80 ? c : kOemHigh[c - 0x80];
 }
 
 bool OemFromCodePoint(char32_t cp, unsigned char& out)
 {
+    if (cp == kPilcrow || cp == kSection)
+    {
+        out = cp == kPilcrow ? kOemPilcrow : kOemSection;
+        return true;
+    }
     if (cp < 0x80)
     {
         out = static_cast<unsigned char>(cp);

@@ -36,8 +36,29 @@ protected:
     {
         ASSERT_TRUE(Transport() == "device" || Transport() == "ports");
         Machine(std::string("init --force") + (Transport() == "ports" ? " --no-device" : ""));
+        // The journal outlives the image and earlier runs: each test reads only its own lines.
+        Machine("journal --clear");
         block.reset(AllocRequestBlock());
         ASSERT_NE(block, nullptr);
+    }
+
+    // Every request of the test went the way this process's transport says: the device when
+    // the machine has it, the SMI ports only when it has not.
+    void TearDown() override
+    {
+        const std::string journal = Machine("journal --json");
+        const std::string field = "\"transport\": \"";
+        int requests = 0;
+        for (auto at = journal.find(field); at != std::string::npos;
+             at = journal.find(field, at + 1))
+        {
+            const auto start = at + field.size();
+            EXPECT_EQ(journal.substr(start, journal.find('"', start) - start), Transport())
+                << "request " << requests << " of the journal:\n"
+                << journal;
+            ++requests;
+        }
+        EXPECT_GT(requests, 0) << "the test's requests reached the machine";
     }
 
     std::unique_ptr<SMIDEV_BLOCK, BlockDeleter> block;
@@ -61,10 +82,6 @@ TEST_F(MachineRequests, FactoryFreshReads)
     const CString digits = DecodeFallbackPassword(text);
     for (int i = 0; i < digits.GetLength(); ++i)
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(digits[i]))) << digits.str();
-
-    // The requests went the way this process's transport says.
-    EXPECT_NE(Machine("journal --json").find("\"transport\": \"" + Transport() + "\""),
-              std::string::npos);
 }
 
 TEST_F(MachineRequests, PasswordAndMode)

@@ -155,6 +155,9 @@ TEST(OwnerRecord, CharactersTheOemPageLacksGetTheirNearForm)
         {"n tilde", '\xF1', '\xA4'},
         {"pound", '\xA3', '\x9C'},
         {"letter", 'q', 'q'},
+        // Below 0x20 the text screen draws these two; the codes are theirs.
+        {"section sign", '\xA7', '\x15'},
+        {"pilcrow", '\xB6', '\x14'},
     };
     for (const auto& row : rows)
     {
@@ -163,6 +166,15 @@ TEST(OwnerRecord, CharactersTheOemPageLacksGetTheirNearForm)
         EXPECT_EQ(out[0], row.oem) << row.name;
         EXPECT_EQ(out[1], 0) << row.name;
     }
+
+    // The two symbols come back as themselves, in a record as in a line.
+    char symbols[] = "\x14\x15";
+    ASSERT_TRUE(OemToCharA(symbols, symbols));
+    EXPECT_STREQ(symbols, "\xB6\xA7");
+    EXPECT_EQ(platform::OemToUtf8("\x14\x15"), "\xC2\xB6\xC2\xA7") << "as the tool shows them";
+    const OwnerDetails back = SplitOwnerRecord(BuildOwnerRecord(1, "\xA7 3", "\xB6 2", ""));
+    EXPECT_EQ(back.name, CString("\xA7 3"));
+    EXPECT_EQ(back.address, CString("\xB6 2"));
 
     // In place, one byte per character, and a whole owner's line.
     char line[] = "Jo\xE3o S\xE3o Paulo \xD8stergade \x80";

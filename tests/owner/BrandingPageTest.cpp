@@ -308,6 +308,17 @@ TEST_F(BrandingPageTest, SuccessfulPasswordChangeLeavesTheSheetOpenAsItWas)
             w.Click(IDC_CHANGE_PASSWORD);
             EXPECT_TRUE(w.StillOpen());
             EXPECT_TRUE(page.m_bPasswordChanged);
+            // The dialogs stay with the page; the passwords they held went with their requests.
+            EXPECT_EQ(page.m_dlgPasswordPrompt.m_strPassword, "");
+            EXPECT_EQ(page.m_dlgNewPassword.m_strOldPassword, "");
+            EXPECT_EQ(page.m_dlgNewPassword.m_strNewPassword, "");
+            EXPECT_EQ(page.m_dlgNewPassword.m_strConfirmPassword, "");
+            const SMIDEV_BLOCK* promptBlock = page.m_dlgPasswordPrompt.m_pBlock;
+            ASSERT_NE(promptBlock, nullptr);
+            EXPECT_EQ(std::string(promptBlock->szPassword, sizeof promptBlock->szPassword),
+                      std::string(sizeof promptBlock->szPassword, '\0'));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(promptBlock->abData), 16),
+                      std::string(16, '\0'));
             EXPECT_EQ(ControlText(page, IDC_NAME), "Ada");
             EXPECT_EQ(ControlText(page, IDC_ADDRESS), "2 Row");
             EXPECT_EQ(page.m_strAddress, "2 Row");

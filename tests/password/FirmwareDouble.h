@@ -5,6 +5,7 @@
 // make one kind of request fail.
 #pragma once
 
+#include "app/firmware/FallbackPassword.h"
 #include "app/firmware/RequestBlock.h"
 #include "app/firmware/Requests.h"
 #include "platform/kernel/Kernel.h"
@@ -21,6 +22,15 @@
 
 namespace password_test
 {
+// A fall-back password as the firmware hands it out before the first branding.
+inline std::string Encoded(const std::string& plain)
+{
+    std::string encoded = plain;
+    for (std::size_t i = 0; i < encoded.size() && i < kFallbackOffsets.size(); ++i)
+        encoded[i] = static_cast<char>(static_cast<BYTE>(encoded[i]) + kFallbackOffsets[i]);
+    return encoded;
+}
+
 struct Request
 {
     BYTE function = 0;

@@ -247,6 +247,77 @@ TEST_F(PasswordDialogs, NewPasswordWithoutARequestBlockAlwaysEndsInString104)
     ExpectSequence({});
 }
 
+// The first branding's dialog asks for the current password only when the firmware itself
+// refused the empty one. A status of the library's own (the request never reached the firmware,
+// or its answer was lost) or a missing request block says nothing of the password: string 104,
+// and the dialog stays open. A refusal shows the prompt; cancelling it is string 104 as well.
+TEST_F(PasswordDialogs, FirstBrandingAsksForTheCurrentPasswordOnlyWhenTheFirmwareRefused)
+{
+    struct Case
+    {
+        const char* name;
+        BYTE status; // the failure of every ChangePassword
+        bool noBlock;
+        bool prompt;
+    };
+    const Case cases[] = {
+        {"wrong password", 0xA3, false, true},
+        {"lowest refusal", 101, false, true},
+        {"highest refusal", 0xFF, false, true},
+        {"installation check failed", 0x80, false, false},
+        {"device call failed", 0x81, false, false},
+        {"device gave no reply", 0x82, false, false},
+        {"block the library cannot send", 0x83, false, false},
+        {"no transfer buffer", 0x8E, false, false},
+        {"SMI ports out of reach", 0x8F, false, false},
+        {"no request block", 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        FreshFirmware();
+        if (!c.noBlock)
+            firmware->faults["ChangePassword"] = c.status;
+        CNewPasswordDlg dialog;
+        dialog.m_bAskCurrentWhenRefused = TRUE;
+        int prompts = 0;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            TypeBoth(w, "abc", "abc");
+                            w.Click(IDOK);
+                            EXPECT_TRUE(w.StillOpen()) << c.name;
+                            EXPECT_EQ(w.Text(IDC_NEW_PASSWORD), "abc") << c.name;
+                            w.Click(IDCANCEL);
+                        });
+        if (c.prompt)
+            scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT),
+                            [&](Window& w)
+                            {
+                                ++prompts;
+                                w.Click(IDCANCEL);
+                            });
+        scenario.Expect(MessageBoxWindow("Branding"),
+                        [&](Window& w)
+                        {
+                            EXPECT_EQ(w.MessageText(), StringOf(IDS_PASSWORD_NOT_UPDATED))
+                                << c.name;
+                            w.Press(Key::Enter);
+                        });
+        if (c.noBlock)
+            platform::FailNextGlobalAllocs(1);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.name;
+        EXPECT_TRUE(scenario.Finish()) << c.name << "\n" << scenario.Transcript();
+        EXPECT_EQ(prompts, c.prompt ? 1 : 0) << c.name;
+        // One change sent, none after the cancelled prompt.
+        if (c.noBlock)
+            ExpectSequence({});
+        else
+            ExpectSequence({"ReadPasswordMode", "ReadPowerLossSupport",
+                            "ChangePassword [" + kSpaces + "] [" + Padded("abc") + "]"});
+    }
+}
+
 TEST_F(PasswordDialogs, NewPasswordModeFailuresAreNotReported)
 {
     firmware->faults["WritePasswordMode"] = 0xAA;
@@ -507,13 +578,7 @@ TEST_F(PasswordDialogs, PromptCancelAfterAFailureEmptiesThePassword)
 
 // ---- Fall-back password display (140) -------------------------------------------------------
 
-std::string Encoded(const std::string& plain)
-{
-    std::string encoded = plain;
-    for (std::size_t i = 0; i < encoded.size() && i < kFallbackOffsets.size(); ++i)
-        encoded[i] = static_cast<char>(static_cast<BYTE>(encoded[i]) + kFallbackOffsets[i]);
-    return encoded;
-}
+using password_test::Encoded;
 
 TEST_F(PasswordDialogs, FallbackShowsTheDecodedValueInGroupsOfFour)
 {
@@ -533,6 +598,9 @@ TEST_F(PasswordDialogs, FallbackShowsTheDecodedValueInGroupsOfFour)
          false},
         {"ten: as many as there are", Encoded("1234567890"), false, "1234", "5678", "90", false},
         {"nine: too short", Encoded("123456789"), false, "", "", "", true},
+        {"a letter among the digits", Encoded("12345678901A"), false, "", "", "", true},
+        {"a stored owner record", "\x0F\xC4\xC4\xC4\r\nAda\r\n \r\n \r\n\xC4\xC4\xC4", false, "", "",
+         "", true},
         {"empty", "", false, "", "", "", true},
         {"read fails", Encoded("123456789012"), true, "", "", "", true},
     };

@@ -59,10 +59,12 @@ QJsonObject Status()
     return QJsonDocument::fromJson(QByteArray::fromStdString(Tool("status --json"))).object();
 }
 
-// The journal's requests with their status bytes: "ChangePassword 0x00".
+// The journal's requests with their status bytes: "ChangePassword 0x00". Every one of them must
+// have gone the way the machine's transport says.
 std::vector<std::string> Journal()
 {
     std::vector<std::string> lines;
+    const std::string transport = kvltest::MachineTransport();
     const QJsonArray entries =
         QJsonDocument::fromJson(QByteArray::fromStdString(Tool("journal --json"))).array();
     for (const QJsonValue& entry : entries)
@@ -72,6 +74,8 @@ std::vector<std::string> Journal()
         lines.push_back(
             o["request"].toString().toStdString() + " " +
             (status.isString() ? status.toString().toStdString() : std::to_string(status.toInt())));
+        EXPECT_EQ(o["transport"].toString().toStdString(), transport)
+            << "request " << lines.size() << " (" << lines.back() << ") went another way";
     }
     return lines;
 }
@@ -317,6 +321,41 @@ TEST_F(PasswordMachine, ChangeRefusedShowsString104AndStaysOpen)
         EXPECT_EQ(Boot("Other22"), kBootRefused) << c.name;
         EXPECT_EQ(Status()["password_mode"].toInt(), 1) << c.name << ": mode unchanged";
     }
+}
+
+// A factory-fresh machine has no password to ask for: when the first branding's change fails
+// with a code the library uses for a failed device call, that is told as a failed change, and
+// the next OK, the fault gone, sets the password.
+TEST_F(PasswordMachine, FirstBrandingWithTheDeviceCallFailingTellsWithoutAsking)
+{
+    Fault("ChangePassword", 0x81);
+    CNewPasswordDlg dialog;
+    dialog.m_bAskCurrentWhenRefused = TRUE;
+    kvltest::Scenario scenario;
+    scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                    [&](Window& w)
+                    {
+                        w.Type(IDC_NEW_PASSWORD, "Secret1");
+                        w.Type(IDC_CONFIRM_PASSWORD, "Secret1");
+                        w.Click(IDOK);
+                        EXPECT_TRUE(w.StillOpen());
+                        Tool("fault clear");
+                        w.Click(IDOK);
+                    });
+    scenario.Expect(MessageBoxWindow("Branding"),
+                    [&](Window& w)
+                    {
+                        CString text;
+                        text.LoadString(IDS_PASSWORD_NOT_UPDATED);
+                        EXPECT_EQ(w.MessageText(), text.str());
+                        w.Press(Key::Enter);
+                    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"ReadPasswordMode 0", "ReadPowerLossSupport 0",
+                                                   "ChangePassword 129", "ChangePassword 0",
+                                                   "WritePasswordMode 0"}));
+    EXPECT_TRUE(Status()["password_set"].toBool());
 }
 
 TEST_F(PasswordMachine, ModeWriteFailingStillEndsWithOk)

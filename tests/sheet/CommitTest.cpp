@@ -2,6 +2,7 @@
 // folder. Each case runs the sheet as the start-up routine builds it, answers its windows as the
 // owner would, and compares the recorded sequence (the firmware requests the machine saw and the
 // windows around them) with the expected one; then it looks at the machine and the Run entry.
+#include "app/firmware/OwnerRecord.h"
 #include "app/firmware/Requests.h"
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
@@ -100,6 +101,22 @@ void SetPassword(Window& w, const std::string& password, int mode)
     w.Type(IDC_CONFIRM_PASSWORD, password);
     w.Click(IDC_ASK_NEVER + mode);
     w.Click(IDOK);
+}
+
+// A first branding of an earlier run that stopped once it had set kPassword or, with
+// `detailsWritten`, once it had written the details too (its status write failed); the journal
+// emptied afterwards.
+void EarlierRunStopped(bool detailsWritten)
+{
+    SMIDEV_BLOCK* block = AllocRequestBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(ChangePassword(nullptr, block, "", kPassword));
+    if (detailsWritten)
+    {
+        EXPECT_TRUE(WriteBrandingText(nullptr, block, "", BuildOwnerRecord(15, "Ada", "", "")));
+    }
+    FreeRequestBlock(block);
+    shelltest::Machine("journal --clear");
 }
 
 class Commit : public ::testing::Test
@@ -281,16 +298,11 @@ TEST_F(Commit, EscInTheFallbackDialogThenOkAgainFinishesTheBranding)
 
 // A first branding interrupted in an earlier run: the firmware holds a password the program no
 // longer knows, and refuses the empty one. The owner is asked for it with the password prompt
-// (a wrong one is refused there, and cancelling leaves the dialog open without writing), and the
-// change is sent again with it.
+// (a wrong one is refused there, and cancelling tells that the password was not set and leaves
+// the dialog open without writing), and the change is sent again with it.
 TEST_F(Commit, FirstBrandingInterruptedInAnEarlierRunAsksForThePasswordSet)
 {
-    {
-        SMIDEV_BLOCK* block = AllocRequestBlock();
-        ASSERT_TRUE(ChangePassword(nullptr, block, "", kPassword)); // the earlier run
-        FreeRequestBlock(block);
-    }
-    shelltest::Machine("journal --clear");
+    EarlierRunStopped(false);
     SheetRun run;
     run.scenario.AllowModeless(IDD_PROGRESS);
     run.Sheet(
@@ -308,6 +320,12 @@ TEST_F(Commit, FirstBrandingInterruptedInAnEarlierRunAsksForThePasswordSet)
                });
     run.Expect(DialogWindow(IDD_PASSWORD_PROMPT), "password prompt",
                [](Window& w) { w.Click(IDCANCEL); });
+    run.Expect(MessageBoxWindow(""), "message 104",
+               [](Window& w)
+               {
+                   EXPECT_EQ(w.MessageText(), "Error, could not update password");
+                   w.Press(Key::Enter);
+               });
     run.Expect(DialogWindow(IDD_PASSWORD_PROMPT), "password prompt",
                [](Window& w)
                {
@@ -330,6 +348,7 @@ TEST_F(Commit, FirstBrandingInterruptedInAnEarlierRunAsksForThePasswordSet)
                                    "ChangePassword refused 0xA3",
                                    "password prompt",
                                    "password prompt closed",
+                                   "message 104",
                                    "ChangePassword refused 0xA3",
                                    "password prompt",
                                    "ChangePassword refused 0xA3",
@@ -352,6 +371,62 @@ TEST_F(Commit, FirstBrandingInterruptedInAnEarlierRunAsksForThePasswordSet)
     EXPECT_TRUE(machine.branded);
     EXPECT_EQ(machine.passwordMode, 2);
     EXPECT_EQ(machine.record, (StoredDetails{15, " ", " ", "555-0199"}));
+    shelltest::Machine("set password-mode 1");
+    shelltest::Boot("Other2");
+}
+
+// A first branding whose status write failed in an earlier run, left there: the details are
+// stored, so the firmware has withdrawn the fall-back password and hands out the owner record in
+// its place. The record is not shown as a fall-back password: the message that none can be read,
+// and empty fields. The branding then finishes with the password the owner confirmed.
+TEST_F(Commit, FallbackDialogAfterAnEarlierRunWroteTheDetailsShowsNoPassword)
+{
+    EarlierRunStopped(true);
+    SheetRun run;
+    run.scenario.AllowModeless(IDD_PROGRESS);
+    run.Sheet(
+        [](Window& w)
+        {
+            w.Type(IDC_NAME, "Ada Byron");
+            w.Click(IDOK);
+        });
+    run.Expect(DialogWindow(IDD_NEW_PASSWORD), "new password",
+               [](Window& w) { SetPassword(w, "Other2", 0); });
+    run.Expect(DialogWindow(IDD_PASSWORD_PROMPT), "password prompt",
+               [](Window& w)
+               {
+                   w.Type(IDC_PASSWORD, kPassword);
+                   w.Click(IDOK);
+               });
+    run.Expect(MessageBoxWindow(""), "message 103",
+               [](Window& w)
+               {
+                   EXPECT_EQ(w.MessageText(), "Error - Could not read fallback password.\r\nThe "
+                                              "fallback password will not be available for this "
+                                              "system.");
+                   w.Press(Key::Enter);
+               });
+    run.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), "fall-back password",
+               [](Window& w)
+               {
+                   EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP1), "");
+                   EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP2), "");
+                   EXPECT_EQ(w.Text(IDC_FALLBACK_GROUP3), "");
+                   w.Click(IDOK);
+               });
+    run.Run();
+
+    EXPECT_SEQUENCE(run.timeline,
+                    Joined({{"ReadBrandingStatus", "sheet", "ReadPasswordMode",
+                             "ReadPowerLossSupport", "new password", "ChangePassword refused 0xA3",
+                             "password prompt", "ChangePassword", "password prompt closed",
+                             "ChangePassword", "WritePasswordMode", "new password closed",
+                             "ReadBrandingText", "message 103", "fall-back password",
+                             "fall-back password closed"},
+                            kWritesAndClose}));
+    const MachineState machine = sheettest::ReadMachine();
+    EXPECT_TRUE(machine.branded);
+    EXPECT_EQ(machine.record, (StoredDetails{15, "Ada Byron", " ", " "}));
     shelltest::Machine("set password-mode 1");
     shelltest::Boot("Other2");
 }

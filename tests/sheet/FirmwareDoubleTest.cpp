@@ -32,7 +32,7 @@ TEST(SheetOnFirmwareDouble, TheWritesRunUnderTheWaitCursor)
 {
     kvltest::TestApplication();
     FirmwareDouble firmware;
-    firmware.brandingText = "ABCDEFGHIJKLMNOP"; // an encoded fall-back password
+    firmware.brandingText = password_test::Encoded("314159265358");
     CBrandingApp app;
     ASSERT_EQ(app.m_bSupported, TRUE);
     ASSERT_EQ(app.m_bBranded, FALSE);

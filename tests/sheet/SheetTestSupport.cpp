@@ -9,6 +9,7 @@
 #include "platform/user/windows/WindowEvents.h"
 #include "tests/desktop/Support.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Programs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -129,6 +130,7 @@ Timeline::Timeline()
 {
     // Requests made before the timeline starts (the test's own set-up) are not part of it.
     requestsTaken_ = MachineJson("journal --json").array().size();
+    transport_ = kvltest::MachineTransport();
     platform::SetMessageObserver(
         [this](HWND hwnd, UINT message, WPARAM, LPARAM)
         {
@@ -174,6 +176,8 @@ void Timeline::TakeRequests()
         const int code = status.isString() ? status.toString().toInt(nullptr, 0) : status.toInt();
         if (code != 0)
             event += " refused " + Hex(code);
+        EXPECT_EQ(entry["transport"].toString().toStdString(), transport_)
+            << "request " << events_.size() << " (" << event << ") went another way";
         events_.push_back(event);
     }
     requestsTaken_ = static_cast<std::size_t>(journal.size());

@@ -46,7 +46,8 @@ std::filesystem::path UserOverride();
 void PutRunEntry();
 
 // The recorded sequence of one run: the firmware requests in the order the machine saw them
-// ("ChangePassword", or "ChangePassword refused 0xA3"), interleaved with the windows' events:
+// ("ChangePassword", or "ChangePassword refused 0xA3"; a request that went another way than the
+// machine's transport fails the test), interleaved with the windows' events:
 // what the scenario marks as shown, "<window> closed" when a dialog is destroyed, "progress
 // painted" the first time each progress window paints, "sheet WM_CLOSE".
 class Timeline
@@ -67,6 +68,7 @@ public:
 private:
     void TakeRequests();
     std::size_t requestsTaken_ = 0;
+    std::string transport_; // "device" or "ports": the way every request must take
     bool progressPainted_ = false;
     std::vector<std::string> events_;
 };

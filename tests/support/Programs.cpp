@@ -55,6 +55,16 @@ void FreshMachine()
     Machine("journal --clear");
 }
 
+std::string MachineTransport()
+{
+    const std::string status = Machine("status --json");
+    if (status.find("\"device\": \"present\"") != std::string::npos)
+        return "device";
+    if (status.find("\"device\": \"absent\"") == std::string::npos)
+        ADD_FAILURE() << "kvlmachine status --json names no device: " << status;
+    return "ports";
+}
+
 void Boot(const std::string& password)
 {
     const Result result =

@@ -28,6 +28,9 @@ std::string MachineCommand(const std::string& arguments);
 std::string Machine(const std::string& arguments);
 // A factory-fresh machine image with an empty journal.
 void FreshMachine();
+// The way every request of a test's process reaches its machine: "device" when the image has
+// the SMI device, which the library opens when it is attached; "ports" only when it has not.
+std::string MachineTransport();
 // Starts the machine with `kvlmachine boot`, `password` typed at its prompt (one line of its
 // standard input); fails the test when the machine does not start.
 void Boot(const std::string& password);

@@ -5,6 +5,8 @@
 #include "tests/support/Scenario.h"
 #include "tests/user/TestTemplates.h"
 
+#include <QPushButton>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -108,6 +110,35 @@ TEST(DialogRun, ScenarioAnswersANestedDialogAndAMessageBox)
     EXPECT_EQ(text, "Inner closed\r\nsecond line");
     EXPECT_EQ(type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+}
+
+// A message box's default button is its first: OK of OK/Cancel, Yes of Yes/No. It has the focus
+// and the heavy frame, and Enter chooses it.
+TEST(DialogRun, MessageBoxDefaultIsTheFirstButton)
+{
+    const struct
+    {
+        UINT type;
+        int first, second;
+    } rows[] = {{MB_OKCANCEL, IDOK, IDCANCEL}, {MB_YESNO, IDYES, IDNO}};
+    for (const auto& row : rows)
+    {
+        kvltest::Scenario scenario;
+        scenario.Expect(MessageBoxWindow("Choose"),
+                        [&](Window& w)
+                        {
+                            auto* first = qobject_cast<QPushButton*>(w.Control(row.first));
+                            auto* second = qobject_cast<QPushButton*>(w.Control(row.second));
+                            ASSERT_NE(first, nullptr);
+                            ASSERT_NE(second, nullptr);
+                            EXPECT_TRUE(first->isDefault()) << row.type;
+                            EXPECT_FALSE(second->isDefault()) << row.type;
+                            EXPECT_EQ(w.FocusId(), row.first) << row.type;
+                            w.Press(Key::Enter);
+                        });
+        EXPECT_EQ(platform::ShowMessageBox(nullptr, "Go on?", "Choose", row.type), row.first);
+        EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+    }
 }
 
 class EndsAtOnceDlg : public CDialog
