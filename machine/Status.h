@@ -1,6 +1,6 @@
 // The status bytes the emulated firmware answers with. 0 is success; every refusal is above 100
 // so that the library turns it into failure, and each lies in 0xA0..0xAF, clear of the library's
-// own codes (0x80, 0x81, 0x82, 0x8E, 0x8F).
+// own codes (0x80, 0x81, 0x82, 0x83, 0x8E, 0x8F).
 #pragma once
 
 #include <cstdint>
