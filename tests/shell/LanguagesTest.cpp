@@ -560,17 +560,20 @@ TEST_P(Walk, SheetPageAndPreviewInEachState)
                         EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN));
                         Inspect("sheet, preview closed", w.Handle(), colours);
                         w.Click(IDOK);
+                        // The owner's text goes to the firmware as in English: an umlaut is
+                        // kept, a character the power-on screen has no form for is refused.
+                        w.Type(IDC_NAME, "Müller €");
+                        EXPECT_EQ(w.Text(IDC_NAME), "M\xFCller ");
                         w.Press(Key::Escape);
                     });
     ExpectBox(scenario, "no details", Text(IDS_SHEET_TITLE));
+    ExpectBox(scenario, "character not shown", Text(IDS_APP_NAME));
     sheet.DoModal();
     EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
 }
 
 TEST_P(Walk, TheOtherMessages)
 {
-    CString character;
-    character.Format(Text(IDS_CHARACTER_NOT_SHOWN).c_str(), '\x80');
     CString tooLong;
     tooLong.Format(platform::LayerText(AFX_IDP_PARSE_STRING_SIZE), 78);
     const std::string helpMissing = std::string(platform::LayerText(IDS_LAYER_HELP_NOT_OPENED)) +
@@ -580,13 +583,11 @@ TEST_P(Walk, TheOtherMessages)
     ExpectBox(scenario, "no hardware", kApplicationBox);
     ExpectBox(scenario, "password not updated", kApplicationBox);
     ExpectBox(scenario, "details not written", kApplicationBox);
-    ExpectBox(scenario, "character not shown", kApplicationBox);
     ExpectBox(scenario, "too long", kApplicationBox);
     ExpectBox(scenario, "help missing", platform::LayerText(IDS_LAYER_HELP));
     AfxMessageBox(IDS_NO_HARDWARE);
     AfxMessageBox(IDS_PASSWORD_NOT_UPDATED);
     AfxMessageBox(IDS_DETAILS_NOT_WRITTEN);
-    AfxMessageBox(character, MB_ICONEXCLAMATION);
     AfxMessageBox(tooLong, MB_ICONEXCLAMATION);
     platform::ShowMessageBox(nullptr, helpMissing.c_str(), platform::LayerText(IDS_LAYER_HELP),
                              MB_OK | MB_ICONEXCLAMATION);
