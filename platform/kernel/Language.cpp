@@ -23,58 +23,18 @@ bool IsSet(const char* value)
     return value != nullptr && *value != '\0';
 }
 
-// Windows-1252 accented forms, one for one; letters the code page has no accented form of stay.
+// Windows-1252 accented forms, one for one (kAccented[i] stands for kPlain[i]): Å å Ç ç Ð ð É é Î î
+// Ñ ñ Ö ö Š š Ü ü Ý ý Ž ž. Letters the code page has no accented form of stay as they are.
+constexpr char kPlain[] = "AaCcDdEeIiNnOoSsUuYyZz";
+constexpr char kAccented[] =
+    "\xC5\xE5\xC7\xE7\xD0\xF0\xC9\xE9\xCE\xEE\xD1\xF1\xD6\xF6\x8A\x9A\xDC\xFC"
+    "\xDD\xFD\x8E\x9E";
+static_assert(sizeof kPlain == sizeof kAccented);
+
 char Accented(char c)
 {
-    switch (c)
-    {
-    case 'A':
-        return '\xC5'; // Å
-    case 'a':
-        return '\xE5'; // å
-    case 'C':
-        return '\xC7'; // Ç
-    case 'c':
-        return '\xE7'; // ç
-    case 'D':
-        return '\xD0'; // Ð
-    case 'd':
-        return '\xF0'; // ð
-    case 'E':
-        return '\xC9'; // É
-    case 'e':
-        return '\xE9'; // é
-    case 'I':
-        return '\xCE'; // Î
-    case 'i':
-        return '\xEE'; // î
-    case 'N':
-        return '\xD1'; // Ñ
-    case 'n':
-        return '\xF1'; // ñ
-    case 'O':
-        return '\xD6'; // Ö
-    case 'o':
-        return '\xF6'; // ö
-    case 'S':
-        return '\x8A'; // Š
-    case 's':
-        return '\x9A'; // š
-    case 'U':
-        return '\xDC'; // Ü
-    case 'u':
-        return '\xFC'; // ü
-    case 'Y':
-        return '\xDD'; // Ý
-    case 'y':
-        return '\xFD'; // ý
-    case 'Z':
-        return '\x8E'; // Ž
-    case 'z':
-        return '\x9E'; // ž
-    default:
-        return c;
-    }
+    const char* plain = c != '\0' ? std::strchr(kPlain, c) : nullptr;
+    return plain != nullptr ? kAccented[plain - kPlain] : c;
 }
 } // namespace
 
