@@ -27,7 +27,9 @@ function(kvl_add_test name)
     endif()
   endforeach()
   add_test(NAME ${name} COMMAND ${name})
-  set(env "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${home}/run;XDG_CONFIG_DIRS=${home}/etc-xdg;KVL_MACHINE=none;QT_QPA_PLATFORM=offscreen;KVL_HELP_VIEWER=${PROJECT_SOURCE_DIR}/tests/support/help-viewer-double;KVL_HELP_RECORD=${home}/help-requests")
+  # Every test speaks English unless it picks a language itself, whatever the session of the
+  # person running the suite speaks.
+  set(env "LC_ALL=C.UTF-8;KVL_PSEUDO_LOCALE=0;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${home}/run;XDG_CONFIG_DIRS=${home}/etc-xdg;KVL_MACHINE=none;QT_QPA_PLATFORM=offscreen;KVL_HELP_VIEWER=${PROJECT_SOURCE_DIR}/tests/support/help-viewer-double;KVL_HELP_RECORD=${home}/help-requests")
   list(APPEND env ${KVL_TEST_SANITIZER_ENV} ${T_ENV})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${env}"

@@ -98,7 +98,11 @@ void CNewPasswordDlg::OnOK()
 
     if (m_strNewPassword.IsEmpty() || m_strConfirmPassword.IsEmpty())
     {
-        MessageBox("Please enter a password", "Password Error", MB_OK | MB_ICONEXCLAMATION);
+        CString text;
+        CString caption;
+        text.LoadString(IDS_ENTER_A_PASSWORD);
+        caption.LoadString(IDS_PASSWORD_ERROR_CAPTION);
+        MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
 

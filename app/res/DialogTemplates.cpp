@@ -2,7 +2,10 @@
 // main. Captions here are placeholders: every dialog sets its own from the string table when it
 // initialises. Controls are listed in tab order.
 #include "app/res/Resource.h"
+#include "app/res/Translations.h"
 #include "platform/user/base/DialogTemplate.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -250,15 +253,33 @@ DialogTemplate PasswordPrompt()
             }};
 }
 
-// The templates are registered before main, ahead of the first window.
+// The templates are registered before main, ahead of the first window: English, the layout of
+// the translations for the pseudo-language, and each translation.
 struct DialogTemplateRegistrar
 {
     DialogTemplateRegistrar()
     {
+        const Translation translations[] = {GermanTranslation(), FrenchTranslation()};
         for (const DialogTemplate& dialog :
              {Welcome(), Progress(), Reminder(), OwnerDetails(), Preview(), FallbackPassword(),
               NewPassword(), PasswordPrompt()})
+        {
             platform::RegisterDialogTemplate(dialog);
+            platform::RegisterDialogTemplate(TranslatedLayout(dialog), platform::Language::Pseudo);
+            for (const Translation& translation : translations)
+                for (const DialogTranslation& texts : translation.dialogs)
+                {
+                    if (texts.id != dialog.id)
+                        continue;
+                    DialogTemplate translated;
+                    std::string error;
+                    if (TranslateDialog(dialog, texts, translated, error))
+                        platform::RegisterDialogTemplate(translated, translation.language);
+                    else
+                        std::fprintf(stderr, "branding: %s resources: %s\n",
+                                     platform::LanguageTag(translation.language), error.c_str());
+                }
+        }
     }
 };
 

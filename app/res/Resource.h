@@ -102,8 +102,10 @@
 #define IDS_NO_HARDWARE 102
 #define IDS_NO_FALLBACK 103
 #define IDS_PASSWORD_NOT_UPDATED 104
-#define IDS_DETAILS_NOT_WRITTEN 105 // a failed write of the commit
-#define IDS_CHARACTER_NOT_SHOWN 106 // %c: a character the power-on screen has no form for
+#define IDS_DETAILS_NOT_WRITTEN 105    // a failed write of the commit
+#define IDS_CHARACTER_NOT_SHOWN 106    // %c: a character the power-on screen has no form for
+#define IDS_ENTER_A_PASSWORD 120       // a new password field left empty
+#define IDS_PASSWORD_ERROR_CAPTION 121 // its caption
 
 // Power-on screen, second layout (machine types 10 to 12)
 #define IDS_BIOS_VERSION_2 200

@@ -9,8 +9,10 @@ namespace
 const StringTableEntry kStrings[] = {
     {IDS_OWNER_DETAILS, "Owner Details"},
     {IDS_PAGE_TITLE, "BIOS Branding Program"},
-    {IDS_SHEET_TITLE, "Korvel Markwise"},
-    {IDS_APP_NAME, "Branding"},
+    // The brand name, the sheet's title in every language: a start finds a running sheet by it.
+    {IDS_SHEET_TITLE, "Korvel Markwise", kNeutral},
+    // Also the profile's name, so one profile serves every language.
+    {IDS_APP_NAME, "Branding", kNeutral},
 
     {IDS_COLOUR_WHITE, "White"},
     {IDS_COLOUR_BLUE, "Blue"},
@@ -21,16 +23,16 @@ const StringTableEntry kStrings[] = {
     {IDS_COLOUR_BROWN, "Brown"},
     {IDS_COLOUR_GREY, "Grey"},
 
-    // The power-on screen as the 1996 firmware shows it.
-    {IDS_BIOS_VERSION, "ZuzoZavu (tm) BIOS Version 2.0"},
-    {IDS_BIOS_COPYRIGHT, "Copyright (C) 1990-1996 ZuzoZavu Software Inc."},
-    {IDS_MAKER_BIOS_VERSION, "Korvel BIOS Version 7.00, 6th August 1996"},
-    {IDS_MAKER_COPYRIGHT, "Copyright (C) 1994-1996 Korvel Computers Ltd."},
-    {IDS_SETUP_KEY, "Press F1 for Configuration/Setup"},
-    {IDS_FAST_POST, "Press ESC for fast POST"},
-    {IDS_SYSTEM_MEMORY, "00640 KB system memory"},
-    {IDS_EXTENDED_MEMORY, "15360 KB extended memory"},
-    {IDS_ENTER_PASSWORD, "Enter Password:........."},
+    // The power-on screen as the 1996 firmware shows it, in every language.
+    {IDS_BIOS_VERSION, "ZuzoZavu (tm) BIOS Version 2.0", kNeutral},
+    {IDS_BIOS_COPYRIGHT, "Copyright (C) 1990-1996 ZuzoZavu Software Inc.", kNeutral},
+    {IDS_MAKER_BIOS_VERSION, "Korvel BIOS Version 7.00, 6th August 1996", kNeutral},
+    {IDS_MAKER_COPYRIGHT, "Copyright (C) 1994-1996 Korvel Computers Ltd.", kNeutral},
+    {IDS_SETUP_KEY, "Press F1 for Configuration/Setup", kNeutral},
+    {IDS_FAST_POST, "Press ESC for fast POST", kNeutral},
+    {IDS_SYSTEM_MEMORY, "00640 KB system memory", kNeutral},
+    {IDS_EXTENDED_MEMORY, "15360 KB extended memory", kNeutral},
+    {IDS_ENTER_PASSWORD, "Enter Password:.........", kNeutral},
 
     {IDS_PREVIEW_AGAIN, "&Preview..."},
     {IDS_UPDATE_PREVIEW, "Update &Preview"},
@@ -53,13 +55,15 @@ const StringTableEntry kStrings[] = {
     {IDS_DETAILS_NOT_WRITTEN, "Error, could not write the branding information"},
     {IDS_CHARACTER_NOT_SHOWN, "The character \"%c\" cannot be shown on the power-on screen. "
                               "Please use another character."},
+    {IDS_ENTER_A_PASSWORD, "Please enter a password"},
+    {IDS_PASSWORD_ERROR_CAPTION, "Password Error"},
 
     // The power-on screen of the 1997 machines (types 10 to 12), whose firmware comes from a
     // second BIOS vendor.
-    {IDS_BIOS_VERSION_2, "PhoenixBIOS 4.0 Release 6.0"},
-    {IDS_BIOS_COPYRIGHT_2, "Copyright 1985-1997 Phoenix Technologies Ltd."},
-    {IDS_MAKER_BIOS_VERSION_2, "Korvel BIOS Version 11.00, 26th June 1997"},
-    {IDS_MAKER_COPYRIGHT_2, "Copyright (C) 1994-1997 Korvel Computers Ltd."},
+    {IDS_BIOS_VERSION_2, "PhoenixBIOS 4.0 Release 6.0", kNeutral},
+    {IDS_BIOS_COPYRIGHT_2, "Copyright 1985-1997 Phoenix Technologies Ltd.", kNeutral},
+    {IDS_MAKER_BIOS_VERSION_2, "Korvel BIOS Version 11.00, 26th June 1997", kNeutral},
+    {IDS_MAKER_COPYRIGHT_2, "Copyright (C) 1994-1997 Korvel Computers Ltd.", kNeutral},
 };
 
 } // namespace

@@ -11,7 +11,12 @@ struct StringTableEntry
 {
     UINT id;
     const char* text;
+    // The same in every language, never translated: the firmware's own lines, which the power-on
+    // screen shows as the firmware does, and the names other starts and the profile go by.
+    bool neutral = false;
 };
+
+constexpr bool kNeutral = true;
 
 std::span<const StringTableEntry> StringTableEntries();
 

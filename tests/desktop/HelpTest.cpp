@@ -176,3 +176,32 @@ TEST_F(Help, TheHelpFileAndViewerLieBesideTheProgram)
         setenv("KVL_HELP_VIEWER", viewer.c_str(), 1);
 }
 } // namespace
+
+namespace
+{
+// Each language's help beside the English one, in a folder named by the language; a language
+// without its own help, and the pseudo-language, get the English file.
+TEST_F(Help, TheLanguagesOwnFileWhereThereIsOne)
+{
+    fs::create_directories(folder / "de");
+    std::ofstream((folder / "de" / "branding.html").string()) << "<html></html>";
+    fs::create_directories(folder / "fr"); // a folder without the file
+    using platform::Language;
+    EXPECT_EQ(platform::LocalizedHelpFile(file, Language::German),
+              (folder / "de" / "branding.html").string());
+    EXPECT_EQ(platform::LocalizedHelpFile(file, Language::French), file);
+    EXPECT_EQ(platform::LocalizedHelpFile(file, Language::English), file);
+    EXPECT_EQ(platform::LocalizedHelpFile(file, Language::Pseudo), file);
+
+    // A German session's help request opens the German file.
+    platform::SetSessionLanguage(Language::German);
+    const bool shown = platform::ShowHelp(file, 0);
+    platform::SetSessionLanguage(Language::English);
+    ASSERT_TRUE(shown);
+    const auto requests = desktoptest::HelpRequests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], fs::absolute(folder / "de" / "branding.html").string() + " 0");
+    fs::remove_all(folder / "de");
+    fs::remove_all(folder / "fr");
+}
+} // namespace

@@ -59,15 +59,17 @@ protected:
             kill(busPid, SIGTERM);
     }
 
-    void Start()
+    // `lang`: the session's language for the program (LANG), or none.
+    void Start(const std::string& lang = "")
     {
         shelltest::Machine("init --force");
         shelltest::SetFirstBoot(1);
-        program = std::make_unique<shelltest::Process>(
-            KVL_BRANDING_PROGRAM,
-            std::vector<std::string>{"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
-                                     "DBUS_SESSION_BUS_ADDRESS=" + busAddress,
-                                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
+        std::vector<std::string> environment{"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
+                                             "DBUS_SESSION_BUS_ADDRESS=" + busAddress,
+                                             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
+        if (!lang.empty())
+            environment.insert(environment.end(), {"LC_ALL=", "LANG=" + lang});
+        program = std::make_unique<shelltest::Process>(KVL_BRANDING_PROGRAM, environment);
         ASSERT_TRUE(program->Started());
     }
 
@@ -184,6 +186,27 @@ TEST_F(ScreenReaderOnXServer, SheetAndNewPasswordDialogAsAReaderHearsThem)
     EXPECT_EQ(all.find("Secret"), std::string::npos) << all;
 
     Keys(password, "Escape");
+    Keys(sheet, "Escape");
+    EXPECT_TRUE(program->Ended(30s)) << "the program did not end with the sheet";
+}
+
+// In a German session the reader hears the German names, from the same resources as the
+// windows, and the program says it speaks German, so the reader picks a German voice.
+TEST_F(ScreenReaderOnXServer, AGermanSessionIsReadInGerman)
+{
+    Start("de_DE.UTF-8");
+    Keys(Window("Registrierungsdokument"), "Return"); // Jetzt kennzeichnen
+    const std::string sheet = Window("Korvel Markwise");
+    EXPECT_EQ(
+        Read("window 'Korvel Markwise'"),
+        Lines({"dialog|Korvel Markwise|||", "filler|BIOS-Kennzeichnungsprogramm|||",
+               "label|Name|||", "text|Name|Name||", "label|Adresse|||", "text|Adresse|Adresse||",
+               "label|Telefonnummer|||", "text|Telefonnummer|Telefonnummer||", "label|Farbe|||",
+               "combo box|Weiß|Farbe||", "push button|Vorschau|||",
+               "page tab list|Angaben zum Eigentümer|||", "page tab|Angaben zum Eigentümer|||",
+               "push button|OK|||", "push button|Abbrechen|||", "push button|Hilfe|||"}));
+    const std::string locale = Read("locale 'Korvel Markwise'");
+    EXPECT_EQ(locale.rfind("de", 0), 0u) << locale;
     Keys(sheet, "Escape");
     EXPECT_TRUE(program->Ended(30s)) << "the program did not end with the sheet";
 }

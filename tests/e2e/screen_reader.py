@@ -5,6 +5,8 @@ and its states.
 
   screen_reader.py window TITLE   every object of the window TITLE that shows, depth first
   screen_reader.py focus          the object that has the keyboard focus
+  screen_reader.py locale TITLE   the language the window TITLE says it speaks (what a reader
+                                  picks its voice by)
 
 Each object is one line: role|name|labelled by|text|states (states: focused, checked, disabled;
 a window's objects are listed without the focus, which `focus` reports).
@@ -71,6 +73,26 @@ def windows():
                 yield window
 
 
+def application_locale(window):
+    """The language of messages that the window's application reports on the accessibility bus
+    (org.a11y.atspi.Application.GetLocale), which a reader takes when an object names none."""
+    from gi.repository import Gio, GLib
+
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1,
+                                None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    lc_messages = 5
+    reply = bus.call_sync(window.get_application().app.bus_name, "/org/a11y/atspi/accessible/root",
+                          "org.a11y.atspi.Application", "GetLocale",
+                          GLib.Variant("(u)", (lc_messages,)), GLib.VariantType("(s)"),
+                          Gio.DBusCallFlags.NONE, -1, None)
+    return window.get_object_locale() or reply.unpack()[0]
+
+
 def walk(obj, out):
     if obj is None:
         return
@@ -110,7 +132,7 @@ def until(what):
 
 
 def main(argv):
-    if len(argv) >= 3 and argv[1] == "window":
+    if len(argv) >= 3 and argv[1] in ("window", "locale"):
         title = argv[2]
 
         def window():
@@ -123,6 +145,9 @@ def main(argv):
         if found is None:
             print("no window named %r on the accessibility bus" % title, file=sys.stderr)
             return 2
+        if argv[1] == "locale":
+            print(application_locale(found))
+            return 0
         out = []
         walk(found, out)
         print("\n".join(out))

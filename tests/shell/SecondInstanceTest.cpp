@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,8 +49,26 @@ int WindowsTitled(const std::string& title)
     return count;
 }
 
-TEST(SecondInstance, EndsAtOnceWhileTheSheetShows)
+// The session's language of each start: the sheet's title is the brand name in every language, so
+// a start finds a sheet whatever language either start speaks.
+struct Languages
 {
+    const char* name;
+    const char* first;  // LANG of the first start
+    const char* second; // LANG of the second start
+};
+
+class SecondInstance : public ::testing::TestWithParam<Languages>
+{
+protected:
+    void TearDown() override { unsetenv("LANG"); }
+};
+
+TEST_P(SecondInstance, EndsAtOnceWhileTheSheetShows)
+{
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", GetParam().first, 1);
     shelltest::Machine("init --force");
     shelltest::Machine("set status 1");
     shelltest::SetFirstBoot(1);
@@ -64,6 +83,7 @@ TEST(SecondInstance, EndsAtOnceWhileTheSheetShows)
     shelltest::SetFirstBoot(std::nullopt);
     const int queries = shelltest::StatusQueries();
 
+    setenv("LANG", GetParam().second, 1);
     shelltest::Process second(KVL_BRANDING_PROGRAM);
     ASSERT_TRUE(second.Started());
     ASSERT_TRUE(second.Ended(30s)) << "the second instance is still running";
@@ -73,7 +93,14 @@ TEST(SecondInstance, EndsAtOnceWhileTheSheetShows)
     EXPECT_TRUE(first.Running());
 }
 
-TEST(SecondInstance, WelcomeDialogIsNotNoticed)
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SecondInstance,
+    ::testing::Values(Languages{"English", "C", "C"},
+                      Languages{"GermanThenFrench", "de_DE.UTF-8", "fr_FR.UTF-8"},
+                      Languages{"FrenchThenEnglish", "fr_FR.UTF-8", "en_GB.UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SecondInstanceWelcome, WelcomeDialogIsNotNoticed)
 {
     shelltest::Machine("init --force");
     shelltest::SetFirstBoot(1);

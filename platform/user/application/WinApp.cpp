@@ -1,7 +1,9 @@
 #include "platform/user/application/WinApp.h"
 
 #include "platform/kernel/CString.h"
+#include "platform/kernel/Language.h"
 #include "platform/kernel/Text.h"
+#include "platform/user/base/LayerTexts.h"
 #include "platform/user/desktop/Help.h"
 #include "platform/user/dialogs/MessageBox.h"
 #include "platform/user/desktop/Profile.h"
@@ -12,7 +14,10 @@
 #include "platform/user/windows/Wnd.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cstdio>
@@ -121,8 +126,10 @@ void CWinApp::WinHelp(DWORD data, UINT command)
     if (!platform::ShowHelp(file, command == HELP_CONTEXT ? data : 0, error))
     {
         // The help engine tells the person when it cannot open the file.
-        const std::string text = "Cannot open the help file.\r\n" + error;
-        platform::ShowMessageBox(nullptr, text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
+        const std::string text =
+            std::string(platform::LayerText(IDS_LAYER_HELP_NOT_OPENED)) + "\r\n" + error;
+        platform::ShowMessageBox(nullptr, text.c_str(), platform::LayerText(IDS_LAYER_HELP),
+                                 MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
@@ -159,6 +166,18 @@ int RunApplication(int argc, char** argv)
     QApplication application(argc, argv);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
+    // The toolkit speaks the language of the program's resources: the accessibility bus tells a
+    // screen reader that language, and the toolkit's own words (an edit's context menu) follow
+    // it where the toolkit's translations are installed.
+    const Language language = SessionLanguage();
+    if (language == Language::German || language == Language::French)
+    {
+        QLocale::setDefault(QLocale(QString::fromLatin1(LanguageTag(language))));
+        auto* translator = new QTranslator(&application);
+        if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
+    }
     CWinApp* app = AfxGetApp();
     if (app == nullptr)
     {

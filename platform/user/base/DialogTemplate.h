@@ -6,6 +6,7 @@
 // were written; only the styles listed here are understood by the windows layer.
 #pragma once
 
+#include "platform/kernel/Language.h"
 #include "platform/kernel/Win32Types.h"
 
 #include <vector>
@@ -88,8 +89,15 @@ struct DialogTemplate
     std::vector<DialogItem> items; // template order = tab order
 };
 
-// Registers a template under its id (the resource module does this before main).
-void RegisterDialogTemplate(const DialogTemplate& dialog);
-// The template, or nullptr when none is registered under that id.
+// Registers a template under its id for a language (the resource module does this before main).
+// A language's template may place and size its controls anew (a longer language needs room), but
+// it has the same controls, in the same order, with the same ids and styles as the English one.
+void RegisterDialogTemplate(const DialogTemplate& dialog, Language language = Language::English);
+// The template in the session's language, falling back to the neutral and then the English one;
+// nullptr when none is registered under that id. In the pseudo-language the texts of the template
+// registered for it (a layout with room for longer texts), or else of the English one, come
+// accented and padded.
 const DialogTemplate* FindDialogTemplate(UINT id);
+// The same for a given language.
+const DialogTemplate* FindDialogTemplate(UINT id, Language language);
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/user/desktop/Help.h"
 
+#include "platform/kernel/Language.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
@@ -49,8 +51,21 @@ bool ShowHelp(const std::string& helpFile, DWORD context)
     return ShowHelp(helpFile, context, error);
 }
 
-bool ShowHelp(const std::string& helpFile, DWORD context, std::string& error)
+std::string LocalizedHelpFile(const std::string& helpFile, Language language)
 {
+    const char* tag = LanguageTag(language);
+    if (language == Language::English || language == Language::Pseudo || *tag == '\0')
+        return helpFile;
+    const std::size_t slash = helpFile.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : helpFile.substr(0, slash);
+    const std::string name = slash == std::string::npos ? helpFile : helpFile.substr(slash + 1);
+    const std::string translated = folder + "/" + tag + "/" + name;
+    return access(translated.c_str(), R_OK) == 0 ? translated : helpFile;
+}
+
+bool ShowHelp(const std::string& englishFile, DWORD context, std::string& error)
+{
+    const std::string helpFile = LocalizedHelpFile(englishFile, SessionLanguage());
     // Checked here, before the viewer starts, so that a missing file shows nothing at all.
     int fd = open(helpFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

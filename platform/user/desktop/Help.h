@@ -5,6 +5,7 @@
 // brings it to the front at the asked place.
 #pragma once
 
+#include "platform/kernel/Language.h"
 #include "platform/kernel/Win32Types.h"
 
 #include <string>
@@ -24,9 +25,16 @@ std::string DefaultHelpFile();
 // running program.
 std::string HelpViewerProgram();
 
-// Starts the viewer on helpFile, detached. Context 0 is the start of the file; another context N
-// is the anchor "context-N" when the file has it, else the start. false (and no window) when the
-// file is missing or unreadable, or the viewer cannot be started.
+// The help file in a language: <folder>/<language tag>/<name> beside the English
+// <folder>/<name> ("help/de/branding.html"), when there is one; else the English file, as the
+// original help engine fell back to the program's neutral help. The pseudo-language has no help
+// of its own.
+std::string LocalizedHelpFile(const std::string& helpFile, Language language);
+
+// Starts the viewer on the help file in the session's language (LocalizedHelpFile), detached.
+// Context 0 is the start of the file; another context N is the anchor "context-N" when the file has
+// it, else the start. false (and no window) when the file is missing or unreadable, or the viewer
+// cannot be started.
 bool ShowHelp(const std::string& helpFile, DWORD context);
 // The same, saying why it failed ("help file /path/branding.html: No such file or directory").
 bool ShowHelp(const std::string& helpFile, DWORD context, std::string& error);

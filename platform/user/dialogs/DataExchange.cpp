@@ -1,5 +1,6 @@
 #include "platform/user/dialogs/DataExchange.h"
 
+#include "platform/user/base/LayerTexts.h"
 #include "platform/user/dialogs/Button.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/dialogs/MessageBox.h"
@@ -103,7 +104,7 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int maxChars)
         if (value.GetLength() > maxChars)
         {
             CString message;
-            message.Format("Please enter no more than %d characters.", maxChars);
+            message.Format(platform::LayerText(AFX_IDP_PARSE_STRING_SIZE), maxChars);
             AfxMessageBox(message, MB_ICONEXCLAMATION);
             pDX->Fail();
         }

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/CString.h"
 #include "platform/kernel/Text.h"
+#include "platform/user/base/LayerTexts.h"
 #include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/dialogs/DialogUnits.h"
@@ -126,15 +127,15 @@ int ShowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
     };
     std::vector<Choice> choices;
     if (buttons == MB_OKCANCEL)
-        choices = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        choices = {{IDOK, LayerText(IDS_LAYER_OK)}, {IDCANCEL, LayerText(IDS_LAYER_CANCEL)}};
     else if (buttons == MB_YESNO)
-        choices = {{IDYES, "&Yes"}, {IDNO, "&No"}};
+        choices = {{IDYES, LayerText(IDS_LAYER_YES)}, {IDNO, LayerText(IDS_LAYER_NO)}};
     else
-        choices = {{IDOK, "OK"}};
+        choices = {{IDOK, LayerText(IDS_LAYER_OK)}};
     bool first = true;
     for (const Choice& choice : choices)
     {
-        auto* button = new QPushButton(QString::fromLatin1(choice.text), box);
+        auto* button = new QPushButton(ToQString(choice.text), box);
         button->setAutoDefault(true);
         button->setDefault(first);
         row->addWidget(button);

@@ -1,5 +1,6 @@
 #include "platform/user/dialogs/PropertySheet.h"
 
+#include "platform/user/base/LayerTexts.h"
 #include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/dialogs/DialogUnits.h"
@@ -231,10 +232,11 @@ int CPropertySheet::DoModal()
         const char* text;
         bool shown;
     };
-    const ButtonSpec buttons[] = {{IDOK, "OK", true},
-                                  {IDCANCEL, "Cancel", true},
-                                  {ID_APPLY_NOW, "&Apply", !(m_psh.dwFlags & PSH_NOAPPLYNOW)},
-                                  {ID_HELP, "Help", (m_psh.dwFlags & PSH_HASHELP) != 0}};
+    const ButtonSpec buttons[] = {
+        {IDOK, platform::LayerText(IDS_LAYER_OK), true},
+        {IDCANCEL, platform::LayerText(IDS_LAYER_CANCEL), true},
+        {ID_APPLY_NOW, platform::LayerText(IDS_LAYER_APPLY), !(m_psh.dwFlags & PSH_NOAPPLYNOW)},
+        {ID_HELP, platform::LayerText(IDS_LAYER_HELP), (m_psh.dwFlags & PSH_HASHELP) != 0}};
     const int buttonsTop = tabs->geometry().bottom() + 1 + margin.top();
     int count = 0;
     for (const ButtonSpec& spec : buttons)
@@ -244,7 +246,7 @@ int CPropertySheet::DoModal()
     {
         if (!spec.shown)
             continue;
-        auto* button = new QPushButton(QString::fromLatin1(spec.text), frame);
+        auto* button = new QPushButton(platform::ToQString(spec.text), frame);
         button->setAutoDefault(true);
         button->setDefault(spec.id == IDOK);
         button->setGeometry(x, buttonsTop, margin.width(), margin.height());
