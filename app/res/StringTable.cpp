@@ -53,6 +53,8 @@ const StringTableEntry kStrings[] = {
     {IDS_DETAILS_NOT_WRITTEN, "Error, could not write the branding information"},
     {IDS_CHARACTER_NOT_SHOWN, "The character \"%c\" cannot be shown on the power-on screen. "
                               "Please use another character."},
+    {IDS_CONTROL_NOT_SHOWN, "A tab or another control character cannot be shown on the power-on "
+                            "screen. Please use another character."},
 
     // The power-on screen of the 1997 machines (types 10 to 12), whose firmware comes from a
     // second BIOS vendor.
