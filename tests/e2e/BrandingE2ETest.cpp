@@ -110,9 +110,10 @@ protected:
     // `text` on the X clipboard, held by another program (xclip) as a desktop's clipboard is.
     void Clipboard(const std::string& text) const
     {
-        const e2e::Result put = e2e::Run(
-            server->Display(), "printf '%s' " + kvltest::Quote(text) +
-                                   " | xclip -selection clipboard -i >/dev/null 2>&1; echo $?");
+        const e2e::Result put =
+            kvltest::Run("printf '%s' " + kvltest::Quote(text) +
+                         " | DISPLAY=" + kvltest::Quote(server->Display()) +
+                         " xclip -selection clipboard -i >/dev/null 2>&1; echo $?");
         ASSERT_EQ(put.output, "0\n") << "xclip could not take the clipboard";
     }
 
@@ -300,11 +301,10 @@ TEST_F(InstalledProgram, PastedTextStaysOnItsOwnLineOfTheRecord)
     Keys(sheet, "ctrl+v Tab");
     Clipboard("1 Analytical Row\nSecond Line");
     Keys(sheet, "shift+Insert Tab");
-    Type(sheet, "555");
-    Clipboard("\t0101");
+    Clipboard("555\t0101");
     Keys(sheet, "ctrl+v");
     Keys(Window("Branding"), "Return"); // "A tab or another control character cannot be shown"
-    Type(sheet, "-0101");
+    Type(sheet, "555-0101");
     Keys(sheet, "Return"); // OK
     SetFirstPassword("Secret1");
 
