@@ -173,7 +173,7 @@ public:
         const double server = OtherProcessSeconds(server_);
         const auto start = std::chrono::steady_clock::now();
         QEventLoop loop;
-        QTimer::singleShot(rest_, &loop, &QEventLoop::quit);
+        QTimer::singleShot(rest_, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
         figures.restSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
