@@ -2,7 +2,10 @@
 # and icon install themselves where they are built; this adds what a Linux desktop and Debian
 # look for:
 #
-#   <prefix>/share/applications/markwise-branding.desktop   the menu entry
+#   <prefix>/share/applications/markwise-branding.desktop   the menu entry, named as the program
+#                                                           names it (app/res/desktop-entry), which
+#                                                           is its windows' X11 class and Wayland
+#                                                           application id
 #   <KVL_AUTOSTART_DIR>/Branding.desktop                    the machine-wide log-on start
 #   <prefix>/share/man/man1/branding.1.gz, kvlmachine.1.gz, markwise-help.1.gz  the manual pages
 #   <prefix>/share/doc/markwise-branding/                   copyright and changelog
@@ -58,15 +61,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/markwise-branding)
 
 set(KVL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+# The menu entry's name is the one the program gives its windows (WinApp.cpp reads it from the
+# program's resources).
+file(STRINGS ${PROJECT_SOURCE_DIR}/app/res/desktop-entry KVL_DESKTOP_ENTRY LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/app/res/desktop-entry)
 install(CODE "
   set(KVL_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/branding\")
+  set(KVL_DESKTOP_ENTRY ${KVL_DESKTOP_ENTRY})
   set(kvl_staging \"${CMAKE_BINARY_DIR}/packaging/\${CMAKE_INSTALL_CONFIG_NAME}\")
   configure_file(\"${KVL_PACKAGING_DIR}/markwise-branding.desktop.in\"
-    \"\${kvl_staging}/markwise-branding.desktop\" @ONLY)
+    \"\${kvl_staging}/${KVL_DESKTOP_ENTRY}.desktop\" @ONLY)
   configure_file(\"${KVL_PACKAGING_DIR}/Branding.desktop.in\"
     \"\${kvl_staging}/Branding.desktop\" @ONLY)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
-    TYPE FILE FILES \"\${kvl_staging}/markwise-branding.desktop\")
+    TYPE FILE FILES \"\${kvl_staging}/${KVL_DESKTOP_ENTRY}.desktop\")
   file(INSTALL DESTINATION \"${KVL_AUTOSTART_DIR}\"
     TYPE FILE FILES \"\${kvl_staging}/Branding.desktop\")
 ")

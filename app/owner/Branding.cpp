@@ -35,14 +35,24 @@ CString LoadText(UINT id)
     return text;
 }
 
-// The first character of `text` that the power-on screen's character set (code page 437) has no
-// form for, not even a near one (the letter without its mark), or 0 when every character has
-// one. A near form is taken: the conversion writes it.
+bool IsControl(char ch)
+{
+    const auto code = static_cast<unsigned char>(ch);
+    return code < 0x20 || code == 0x7F;
+}
+
+// The first character of `text` that the power-on screen cannot show, or 0 when it can show them
+// all: a control character (TAB and the rest below 0x20, and DEL; a line break would also end
+// the field in the stored record), or a character that the screen's character set (code page
+// 437) has no form for, not even a near one (the letter without its mark). A near form is taken:
+// the conversion writes it.
 char FirstUnstorable(const CString& text)
 {
     for (int i = 0; i < text.GetLength(); ++i)
     {
         const char ch = text.GetAt(i);
+        if (IsControl(ch))
+            return ch;
         if (ch == '?')
             continue;
         char in[2] = {ch, 0}, out[2] = {0, 0};
@@ -55,6 +65,9 @@ char FirstUnstorable(const CString& text)
 
 CString UnstorableMessage(char ch)
 {
+    // A control character has no glyph to quote.
+    if (IsControl(ch))
+        return LoadText(IDS_CONTROL_NOT_SHOWN);
     CString message;
     message.Format(LoadText(IDS_CHARACTER_NOT_SHOWN), ch);
     return message;

@@ -43,6 +43,9 @@ const StringTableEntry kStrings[] = {
     {IDS_DETAILS_NOT_WRITTEN, "Erreur : impossible d'écrire les informations de marquage."},
     {IDS_CHARACTER_NOT_SHOWN, "Le caractère « %c » ne peut pas être affiché sur l'écran de "
                               "démarrage. Veuillez utiliser un autre caractère."},
+    {IDS_CONTROL_NOT_SHOWN, "Une tabulation ou un autre caractère de contrôle ne peut pas être "
+                            "affiché sur l'écran de démarrage. Veuillez utiliser un autre "
+                            "caractère."},
     {IDS_ENTER_A_PASSWORD, "Veuillez taper un mot de passe."},
     {IDS_PASSWORD_ERROR_CAPTION, "Erreur de mot de passe"},
 };

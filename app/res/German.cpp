@@ -44,6 +44,9 @@ const StringTableEntry kStrings[] = {
     {IDS_DETAILS_NOT_WRITTEN, "Fehler: Die Kennzeichnung konnte nicht geschrieben werden."},
     {IDS_CHARACTER_NOT_SHOWN, "Das Zeichen „%c“ kann auf dem Startbildschirm nicht angezeigt "
                               "werden. Bitte verwenden Sie ein anderes Zeichen."},
+    {IDS_CONTROL_NOT_SHOWN, "Ein Tabulator oder ein anderes Steuerzeichen kann auf dem "
+                            "Startbildschirm nicht angezeigt werden. Bitte verwenden Sie ein "
+                            "anderes Zeichen."},
     {IDS_ENTER_A_PASSWORD, "Bitte geben Sie ein Kennwort ein."},
     {IDS_PASSWORD_ERROR_CAPTION, "Kennwortfehler"},
 };

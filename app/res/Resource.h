@@ -104,6 +104,7 @@
 #define IDS_PASSWORD_NOT_UPDATED 104
 #define IDS_DETAILS_NOT_WRITTEN 105    // a failed write of the commit
 #define IDS_CHARACTER_NOT_SHOWN 106    // %c: a character the power-on screen has no form for
+#define IDS_CONTROL_NOT_SHOWN 107      // a tab or another control character in a field
 #define IDS_ENTER_A_PASSWORD 120       // a new password field left empty
 #define IDS_PASSWORD_ERROR_CAPTION 121 // its caption
 

@@ -55,6 +55,8 @@ const StringTableEntry kStrings[] = {
     {IDS_DETAILS_NOT_WRITTEN, "Error, could not write the branding information"},
     {IDS_CHARACTER_NOT_SHOWN, "The character \"%c\" cannot be shown on the power-on screen. "
                               "Please use another character."},
+    {IDS_CONTROL_NOT_SHOWN, "A tab or another control character cannot be shown on the power-on "
+                            "screen. Please use another character."},
     {IDS_ENTER_A_PASSWORD, "Please enter a password"},
     {IDS_PASSWORD_ERROR_CAPTION, "Password Error"},
 

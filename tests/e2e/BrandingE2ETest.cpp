@@ -107,6 +107,28 @@ protected:
                                 " boot' /dev/null");
     }
 
+    // `text` on the X clipboard, held by another program (xclip) as a desktop's clipboard is.
+    void Clipboard(const std::string& text) const
+    {
+        const e2e::Result put =
+            kvltest::Run("printf '%s' " + kvltest::Quote(text) +
+                         " | DISPLAY=" + kvltest::Quote(server->Display()) +
+                         " xclip -selection clipboard -i >/dev/null 2>&1; echo $?");
+        ASSERT_EQ(put.output, "0\n") << "xclip could not take the clipboard";
+    }
+
+    // The password dialog of a first branding: `password` twice, "every time the PC is
+    // started", OK; then the fall-back password noted.
+    void SetFirstPassword(const std::string& password) const
+    {
+        const std::string dialog = Window("Change Password");
+        Type(dialog, password);
+        Keys(dialog, "Tab");
+        Type(dialog, password);
+        Keys(dialog, "Tab Down Return");
+        Keys(Window("Fall Back Password"), "space");
+    }
+
     fs::path prefix;
     std::unique_ptr<e2e::XServer> server;
 };
@@ -143,12 +165,7 @@ TEST_F(InstalledProgram, FirstBranding)
     // OK with no password: the window's own message box (CWnd::MessageBox) says so.
     Keys(password, "Return");
     Keys(Window("Password Error"), "Return");
-    Type(password, "Secret1");
-    Keys(password, "Tab");
-    Type(password, "Secret1");
-    Keys(password, "Tab Down Return"); // "every time the PC is started", OK
-
-    Keys(Window("Fall Back Password"), "space"); // "I have made a note of the fall-back password"
+    SetFirstPassword("Secret1");
 
     ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the branding";
     EXPECT_EQ(program->ExitCode(), 0);
@@ -219,12 +236,7 @@ TEST_F(InstalledProgram, HelpIsUsableBesideTheModalSheetAndOutlivesTheProgram)
     sheettest::BrandMachine("Secret1", 4, "Ada Byron", "1 Analytical Row", "555-0101");
     shelltest::SetFirstBoot(1);
     // With a window manager, "in front" is the active window.
-    std::unique_ptr<shelltest::Process> manager;
-    const e2e::Result icewm = e2e::Run("", "command -v icewm");
-    if (icewm.status == 0)
-        manager = std::make_unique<shelltest::Process>(
-            icewm.output.substr(0, icewm.output.find('\n')),
-            std::vector<std::string>{"DISPLAY=" + server->Display()});
+    const auto manager = e2e::StartWindowManager(server->Display(), 30s);
 
     // The viewer the installation holds, not the tests' double.
     auto program = Start({"KVL_HELP_VIEWER="});
@@ -270,5 +282,55 @@ TEST_F(InstalledProgram, HelpIsUsableBesideTheModalSheetAndOutlivesTheProgram)
         << "the help stays open after the program has ended";
     // The viewer is no child of this test: it ends with the X server, or here.
     e2e::Run(server->Display(), "kill $(xdotool getwindowpid " + help + ") 2>/dev/null");
+}
+
+// Pasted from the desktop's clipboard into the focused fields, by Ctrl+V and Shift+Insert: each
+// field takes a pasted text up to its first line break, so a name with a second line does not
+// push the address down a line of the record; a tab, which the power-on screen cannot show, is
+// refused as another character it cannot show is, and the field keeps what it had.
+TEST_F(InstalledProgram, PastedTextStaysOnItsOwnLineOfTheRecord)
+{
+    if (!e2e::Installed("xclip"))
+        GTEST_SKIP() << "xclip is not installed (scripts/install-deps installs it)";
+    shelltest::SetFirstBoot(1);
+    auto program = Start();
+    Keys(Window("Registration Document"), "Return"); // Brand Now
+    const std::string sheet = Window("Korvel Markwise");
+
+    Clipboard("Dan\r\nEvil");
+    Keys(sheet, "ctrl+v Tab");
+    Clipboard("1 Analytical Row\nSecond Line");
+    Keys(sheet, "shift+Insert Tab");
+    Clipboard("555\t0101");
+    Keys(sheet, "ctrl+v");
+    Keys(Window("Branding"), "Return"); // "A tab or another control character cannot be shown"
+    Type(sheet, "555-0101");
+    Keys(sheet, "Return"); // OK
+    SetFirstPassword("Secret1");
+
+    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the branding";
+    const e2e::Result status = Machine("status --json");
+    ASSERT_EQ(status.status, 0) << status.output;
+    EXPECT_NE(status.output.find("\"name\": \"Dan\", \"address\": \"1 Analytical Row\", "
+                                 "\"telephone\": \"555-0101\""),
+              std::string::npos)
+        << status.output;
+}
+
+// The window and the menu entry that the installation gives the desktop have one name: the
+// entry's file name is the window's class (the class part of WM_CLASS), and the entry says so.
+TEST_F(InstalledProgram, WindowClassIsTheMenuEntrysName)
+{
+    if (!e2e::Installed("xprop"))
+        GTEST_SKIP() << "xprop is not installed (scripts/install-deps installs x11-utils)";
+    shelltest::SetFirstBoot(1);
+    auto program = Start();
+    const std::string welcome = Window("Registration Document");
+    const e2e::Result wmClass = e2e::Run(server->Display(), "xprop -id " + welcome + " WM_CLASS");
+    EXPECT_EQ(wmClass.output, "WM_CLASS(STRING) = \"branding\", \"markwise-branding\"\n");
+    const fs::path entry = prefix / "share/applications/markwise-branding.desktop";
+    ASSERT_TRUE(fs::exists(entry)) << "the installation's menu entry";
+    EXPECT_EQ(e2e::Run("", "grep -c '^StartupWMClass=markwise-branding$' " + entry.string()).output,
+              "1\n");
 }
 } // namespace

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -73,7 +72,8 @@ protected:
         ASSERT_TRUE(program->Started());
     }
 
-    // What the reader says: `arguments` of screen_reader.py.
+    // What the reader says: `arguments` of screen_reader.py. The reader waits for what it is
+    // asked about on the bus's events, with a deadline of its own.
     std::string Read(const std::string& arguments)
     {
         const e2e::Result read = e2e::Run(
@@ -84,18 +84,11 @@ protected:
     }
 
     // The reader's line of the object with the focus, once it is the one `expected` starts
-    // with (the focus event reaches the bus a little after the key).
+    // with (the focus event reaches the bus a little after the key); else the line of the
+    // object that has it.
     std::string Focus(const std::string& expected)
     {
-        std::string line;
-        for (int attempt = 0; attempt < 50; ++attempt)
-        {
-            line = Read("focus");
-            if (line.rfind(expected, 0) == 0)
-                break;
-            std::this_thread::sleep_for(100ms);
-        }
-        return line;
+        return Read("focus " + kvltest::Quote(expected));
     }
 
     std::string Window(const std::string& title)

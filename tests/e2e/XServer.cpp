@@ -100,6 +100,29 @@ Result PressKeys(const std::string& display, const std::string& window, const st
     return Run(display, "xdotool key --delay 60 " + keys + " 2>&1");
 }
 
+std::unique_ptr<kvltest::Process> StartWindowManager(const std::string& display,
+                                                     std::chrono::milliseconds limit)
+{
+    const Result found = Run("", "command -v icewm");
+    if (found.status != 0)
+        return nullptr;
+    auto manager =
+        std::make_unique<kvltest::Process>(found.output.substr(0, found.output.find('\n')),
+                                           std::vector<std::string>{"DISPLAY=" + display});
+    // A window manager names its check window on the root window once it has taken the screen.
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        if (Run(display, "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                .output.find("window id") != std::string::npos)
+            return manager;
+        if (!manager->Running())
+            return nullptr;
+        std::this_thread::sleep_for(100ms);
+    }
+    return nullptr;
+}
+
 std::string WaitForWindow(const std::string& display, const std::string& title,
                           std::chrono::milliseconds limit)
 {

@@ -5,6 +5,7 @@
 #include "tests/support/Programs.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace e2e
@@ -38,6 +39,11 @@ Result Run(const std::string& display, const std::string& command);
 // Real key presses, as xdotool names them ("Tab", "Return", "alt+n"), to `window` after giving
 // it the input focus; the status and output of the first step that failed, else of the keys.
 Result PressKeys(const std::string& display, const std::string& window, const std::string& keys);
+
+// A window manager (icewm) on the server, once it manages the screen; nullptr when none is
+// installed or it did not take the screen within `limit`.
+std::unique_ptr<kvltest::Process> StartWindowManager(const std::string& display,
+                                                     std::chrono::milliseconds limit);
 
 // The X window id of the visible window titled exactly `title`, waiting up to `limit`; "" when
 // none showed.

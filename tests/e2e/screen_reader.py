@@ -3,24 +3,31 @@
 (AT-SPI), as Orca finds it: an object's role, its name, the labels it is labelled by, its text
 and its states.
 
-  screen_reader.py window TITLE   every object of the window TITLE that shows, depth first
-  screen_reader.py focus          the object that has the keyboard focus
-  screen_reader.py locale TITLE   the language the window TITLE says it speaks (what a reader
-                                  picks its voice by)
+  screen_reader.py window TITLE    every object of the window TITLE that shows, depth first
+  screen_reader.py focus [START]   the object that has the keyboard focus (once its line starts
+                                   with START, when given)
+  screen_reader.py locale TITLE    the language the window TITLE says it speaks (what a reader
+                                   picks its voice by)
 
 Each object is one line: role|name|labelled by|text|states (states: focused, checked, disabled;
 a window's objects are listed without the focus, which `focus` reports).
-Waits up to 20 seconds for the window or the focus; exit status 2 when it does not come.
+Waits for the window or the focus as a reader does, on the bus's events (a window created or
+activated, the focus moved, children added), looking again at each event and a few times a
+second; exit status 2 when it has not come after KVL_READER_LIMIT seconds (default 120).
 """
+import os
 import sys
 import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
-LIMIT = 20.0
+LIMIT = float(os.environ.get("KVL_READER_LIMIT", "120"))
+# What makes a reader look again.
+EVENTS = ("window:create", "window:activate", "object:state-changed:focused",
+          "object:state-changed:showing", "object:children-changed")
 
 
 def states(obj):
@@ -120,15 +127,34 @@ def find_focus(obj):
 
 
 def until(what):
+    """What `what` finds, once it finds something; None after LIMIT seconds. The bus's events run
+    meanwhile: they are what keeps this reader's picture of the desktop current (a window that
+    came after the first look is known from its event)."""
     deadline = time.monotonic() + LIMIT
-    while True:
-        try:
-            found = what()
-        except gi.repository.GLib.Error:
-            found = None
-        if found is not None or time.monotonic() > deadline:
-            return found
-        time.sleep(0.2)
+    loop = GLib.MainLoop()
+    found = []
+
+    def look(*_):
+        if loop.is_running() and not found:
+            try:
+                result = what()
+            except GLib.Error:
+                result = None
+            if result is not None:
+                found.append(result)
+            if found or time.monotonic() > deadline:
+                loop.quit()
+        return True
+
+    listener = Atspi.EventListener.new(look)
+    for kind in EVENTS:
+        listener.register(kind)
+    GLib.timeout_add(250, look)
+    GLib.idle_add(lambda: look() and False)
+    loop.run()
+    for kind in EVENTS:
+        listener.deregister(kind)
+    return found[0] if found else None
 
 
 def main(argv):
@@ -152,18 +178,26 @@ def main(argv):
         walk(found, out)
         print("\n".join(out))
         return 0
-    if len(argv) == 2 and argv[1] == "focus":
+    if len(argv) in (2, 3) and argv[1] == "focus":
+        start = argv[2] if len(argv) == 3 else ""
+        last = []
+
         def focus():
             for w in windows():
                 if w.get_state_set().contains(Atspi.StateType.ACTIVE):
                     found = find_focus(w)
                     if found is not None:
-                        return found
+                        last[:] = [line(found)]
+                        return found if last[0].startswith(start) else None
             return None
 
         found = until(focus)
         if found is None:
-            print("no object has the focus", file=sys.stderr)
+            print("no object that starts %r has the focus%s" % (
+                start, " (it is on %s)" % last[0] if last else ""), file=sys.stderr)
+            # What has the focus, for the test's message.
+            if last:
+                print(last[0])
             return 2
         print(line(found))
         return 0

@@ -149,6 +149,8 @@ protected:
         preview_->SetOwnerDetails(details.name, details.address, details.telephone,
                                   GetRValue(details.colour), GetGValue(details.colour),
                                   GetBValue(details.colour));
+        // Repainted with them, as the page has it.
+        preview_->Invalidate(FALSE);
         // Widened to the whole 640 x 480 copy, so that long lines can be seen.
         platform::WidgetOf(preview_->m_hWnd)->setFixedSize(640, 480);
         return ownertest::Render(preview_.get());

@@ -268,6 +268,7 @@ TEST_P(PreviewTextTest, ReadsTheLinesItDrawsTopToBottom)
     ASSERT_TRUE(preview.Create(IDD_PREVIEW));
     // The address empty: it draws nothing, so it is not read either.
     preview.SetOwnerDetails("Ada Byron", "", "555-0101", 128, 64, 0);
+    preview.Invalidate(FALSE); // repainted with them, as the page has it
     ownertest::Render(&preview);
 
     const std::string rule(9, '-');
@@ -312,6 +313,7 @@ TEST_P(PreviewTextTest, ReadsTheLinesItDrawsTopToBottom)
 
     // A refresh with new details is read anew.
     preview.SetOwnerDetails("Grace", "", "", 128, 64, 0);
+    preview.Invalidate(FALSE);
     ownertest::Render(&preview);
     EXPECT_NE(text->text(0, text->characterCount()).toStdString().find("-----\nGrace\n-----\n"),
               std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "platform/user/windows/WindowEvents.h"
 #include "platform/user/windows/WindowRecord.h"
+#include "tests/support/WindowName.h"
 
 #include <cstdio>
 
@@ -9,26 +10,6 @@ namespace kvltest
 {
 namespace
 {
-std::string WindowName(HWND hwnd)
-{
-    HWND__* record = platform::Record(hwnd);
-    if (record == nullptr)
-        return "(gone)";
-    switch (record->windowClass)
-    {
-    case platform::WindowClass::Dialog:
-        return "dialog";
-    case platform::WindowClass::Sheet:
-        return "sheet";
-    case platform::WindowClass::Page:
-        return "page";
-    case platform::WindowClass::MessageBox:
-        return "message box";
-    default:
-        return std::to_string(record->id);
-    }
-}
-
 std::string NotificationName(UINT code)
 {
     switch (code)

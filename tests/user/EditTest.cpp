@@ -1,13 +1,23 @@
 // Edit controls: change notifications also for the program's own changes, the Windows-1252
-// filter on typed characters, the ALT flag of WM_CHAR, the text limit, and a subclassed edit's
-// own WM_CHAR handler.
+// filter on typed characters, the ALT flag of WM_CHAR, the text limit, inserted text cut at its
+// first line break, and a subclassed edit's own WM_CHAR handler.
 #include "platform/kernel/Text.h"
 #include "platform/user/application/Afx.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Scenario.h"
 #include "tests/user/TestTemplates.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -168,6 +178,93 @@ TEST(Edit, TextLimitRefusesFurtherCharactersWithABeep)
                         edit->SetSel(0, -1);
                         edit->ReplaceSel("xy");
                         EXPECT_EQ(w.Text(1000), "xy");
+                        w.Press(kvltest::Key::Escape);
+                    });
+    dialog.DoModal();
+}
+
+struct InsertionCase
+{
+    const char* name;
+    std::function<void(CEdit&, QLineEdit&, const QString&)> insert; // at the cursor
+    const char* inserted;
+    const char* expected; // the cursor stood between "ab" and "cd"
+};
+
+// Whatever road the owner's text takes into a single-line edit, it ends at its first line break
+// (CR or LF); what the program sets or inserts itself is taken whole.
+TEST(Edit, InsertedTextEndsAtItsFirstLineBreak)
+{
+    kvltest::RegisterTestTemplates();
+    const auto paste = [](QKeySequence keys)
+    {
+        return [keys](CEdit&, QLineEdit& edit, const QString& text)
+        {
+            QApplication::clipboard()->setText(text);
+            QTest::keySequence(&edit, keys);
+        };
+    };
+    const auto dragAndDrop = [](CEdit&, QLineEdit& edit, const QString& text)
+    {
+        QMimeData data;
+        data.setText(text);
+        // Dropped at the field's right end, after "abcd".
+        const QPoint at(edit.width() - 2, edit.height() / 2);
+        // The drag enters first: the drop goes to the widget that took the drag.
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &drop);
+    };
+    const auto commit = [](CEdit&, QLineEdit& edit, const QString& text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(&edit, &event);
+    };
+    const auto replaceSel = [](CEdit& control, QLineEdit&, const QString& text)
+    { control.ReplaceSel(text.toLatin1().constData()); };
+    const InsertionCase cases[] = {
+        {"Ctrl+V, CR LF", paste(QKeySequence(Qt::CTRL | Qt::Key_V)), "Dan\r\nEvil", "abDancd"},
+        {"Shift+Insert, LF", paste(QKeySequence(Qt::SHIFT | Qt::Key_Insert)), "Dan\nEvil",
+         "abDancd"},
+        {"paste, CR alone", paste(QKeySequence::Paste), "Dan\rEvil", "abDancd"},
+        {"paste, a line break first", paste(QKeySequence::Paste), "\nEvil", "abcd"},
+        {"paste, the selection's own letters first", paste(QKeySequence::Paste), "cd\nEvil",
+         "abcdcd"},
+        {"paste without a line break", paste(QKeySequence::Paste), "Dan", "abDancd"},
+        {"drop", dragAndDrop, "Dan\r\nEvil", "abcdDan"},
+        {"input method commit", commit, "Dan\nEvil", "abDancd"},
+        {"the program's ReplaceSel", replaceSel, "Dan\r\nEvil", "abDan\r\nEvilcd"},
+    };
+    for (const InsertionCase& c : cases)
+    {
+        kvltest::Scenario scenario;
+        CDialog dialog(kvltest::kFormDialog);
+        scenario.Expect(DialogWindow(kvltest::kFormDialog),
+                        [&](Window& w)
+                        {
+                            auto* control = static_cast<CEdit*>(dialog.GetDlgItem(1000));
+                            auto* edit = qobject_cast<QLineEdit*>(w.Control(1000));
+                            ASSERT_NE(edit, nullptr);
+                            control->SetWindowText("abcd");
+                            edit->setFocus();
+                            edit->setCursorPosition(2);
+                            c.insert(*control, *edit, QString::fromLatin1(c.inserted));
+                            EXPECT_EQ(w.Text(1000), c.expected) << c.name;
+                            w.Press(kvltest::Key::Escape);
+                        });
+        dialog.DoModal();
+        EXPECT_TRUE(scenario.Finish()) << c.name;
+    }
+    // Set by the program, a text keeps its line breaks.
+    kvltest::Scenario scenario;
+    CDialog dialog(kvltest::kFormDialog);
+    scenario.Expect(DialogWindow(kvltest::kFormDialog),
+                    [&](Window& w)
+                    {
+                        w.SetText(1000, "Dan\r\nEvil");
+                        EXPECT_EQ(w.Text(1000), "Dan\r\nEvil");
                         w.Press(kvltest::Key::Escape);
                     });
     dialog.DoModal();

@@ -14,6 +14,7 @@
 #include "platform/user/windows/Wnd.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
@@ -159,6 +160,19 @@ LPCSTR AfxGetAppName()
     return app != nullptr ? static_cast<const char*>(app->m_pszAppName) : nullptr;
 }
 
+namespace
+{
+// The name of the program's menu entry (its desktop entry without ".desktop"), from its resources;
+// empty when it names none.
+QString DesktopEntry()
+{
+    QFile file(QStringLiteral(":/res/desktop-entry"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readLine()).trimmed();
+}
+} // namespace
+
 namespace platform
 {
 int RunApplication(int argc, char** argv)
@@ -185,7 +199,16 @@ int RunApplication(int argc, char** argv)
                      argc > 0 ? argv[0] : "program");
         return 1;
     }
-    if (const char* name = app->m_pszAppName)
+    // Docks and task bars find a window's menu entry, and with it its name and icon, by the
+    // window's class (X11, WM_CLASS, whose class part is the application's name) or application
+    // id (Wayland, the desktop file name): a program with an entry gives both its entry's name,
+    // as the system groups a program's windows with the shortcuts to it.
+    if (const QString entry = DesktopEntry(); !entry.isEmpty())
+    {
+        QApplication::setApplicationName(entry);
+        QGuiApplication::setDesktopFileName(entry);
+    }
+    else if (const char* name = app->m_pszAppName)
         QApplication::setApplicationName(QString::fromStdString(AnsiToUtf8(name)));
     // A program without a main window has no message loop: it ends when InitInstance returns,
     // whatever it returned, as with the original. With a main window the loop runs until that

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 namespace platform
 {
@@ -25,23 +26,69 @@ namespace
 // The default limit of a single-line edit control on the original system.
 constexpr int kDefaultEditLimit = 30000;
 
-// What an edit takes from the owner, also by pasting: text that Windows-1252 can hold, and no
+bool IsLineBreak(QChar ch)
+{
+    return ch == QLatin1Char('\r') || ch == QLatin1Char('\n');
+}
+
+// Where `after` differs from `before` by one inserted piece [start, end) (which replaced what was
+// selected): the cursor stands at the piece's end after a paste, a drop or an input method's
+// commit, and what follows the cursor was there before. Without that, the first and last
+// differences bound the piece.
+std::pair<int, int> InsertedPiece(const QString& before, const QString& after, int cursor)
+{
+    const int tail = static_cast<int>(after.size()) - cursor;
+    int kept = static_cast<int>(before.size()) - tail;
+    int end = cursor;
+    if (cursor < 0 || cursor > after.size() || kept < 0 ||
+        QStringView(after).mid(cursor) != QStringView(before).mid(kept))
+    {
+        int suffix = 0;
+        while (suffix < after.size() && suffix < before.size() &&
+               after[after.size() - 1 - suffix] == before[before.size() - 1 - suffix])
+            ++suffix;
+        end = static_cast<int>(after.size()) - suffix;
+        kept = static_cast<int>(before.size()) - suffix;
+    }
+    int start = 0;
+    while (start < end && start < kept && after[start] == before[start])
+        ++start;
+    return {start, end};
+}
+
+// What an edit takes from the owner, by typing, pasting, dropping or an input method: an
+// inserted piece up to its first line break (CR or LF), text that Windows-1252 can hold, and no
 // growth past the control's limit.
 class AnsiValidator : public QValidator
 {
 public:
     explicit AnsiValidator(EditWidget* edit) : QValidator(edit), edit_(edit) {}
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& cursor) const override
     {
-        for (char32_t cp : input.toUcs4())
+        QString taken = input;
+        int at = cursor;
+        if (!edit_->settingByProgram)
+        {
+            const auto [start, end] = InsertedPiece(edit_->accepted, input, cursor);
+            for (int i = start; i < end; ++i)
+                if (IsLineBreak(input[i]))
+                {
+                    taken = input.left(i) + input.mid(end);
+                    at = i;
+                    break;
+                }
+        }
+        for (char32_t cp : taken.toUcs4())
         {
             unsigned char byte = 0;
             if (!AnsiFromCodePoint(cp, byte))
                 return Invalid;
         }
-        const int length = static_cast<int>(input.size());
-        if (length > edit_->limit && length > edit_->acceptedLength)
+        const int length = static_cast<int>(taken.size());
+        if (length > edit_->limit && length > edit_->accepted.size())
             return Invalid;
+        input = taken;
+        cursor = at;
         return Acceptable;
     }
 
@@ -214,7 +261,7 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
             edit->setReadOnly(Has(item.style, ES_READONLY));
             edit->limit = kDefaultEditLimit;
             edit->setValidator(new AnsiValidator(edit));
-            edit->setText(ToQString(item.text));
+            edit->SetTextAsProgram(ToQString(item.text));
             control = edit;
         }
         else if (strcasecmp(item.windowClass, "COMBOBOX") == 0)

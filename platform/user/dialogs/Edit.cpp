@@ -76,7 +76,7 @@ DWORD CEdit::GetSel() const
 void CEdit::ReplaceSel(LPCSTR text, BOOL)
 {
     if (platform::EditWidget* edit = EditOf(m_hWnd))
-        edit->insert(platform::ToQString(text));
+        edit->InsertAsProgram(platform::ToQString(text));
 }
 
 void CEdit::Clear()

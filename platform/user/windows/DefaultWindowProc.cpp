@@ -3,10 +3,12 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
 #include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "platform/user/windows/Widgets.h"
 
 #include <QIcon>
+#include <QPainter>
 
 namespace platform
 {
@@ -37,6 +39,24 @@ void EditChar(EditWidget* edit, UINT ch)
     edit->insert(QString::fromUcs4(&cp, 1));
 }
 
+// A control paints all of what is invalid of itself: what the program drew into it there goes,
+// the control's own background takes its place.
+void PaintControl(HWND__* record)
+{
+    if (!record->surface || !record->widget)
+        return;
+    QPainter painter(record->surface.get());
+    painter.setClipRegion(record->updateRegion);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(record->surface->rect(),
+                     record->widget->palette().color(record->widget->backgroundRole()));
+}
+
+bool IsControl(WindowClass cls)
+{
+    return cls == WindowClass::Button || cls == WindowClass::Edit || cls == WindowClass::Static ||
+           cls == WindowClass::ComboBox;
+}
 } // namespace
 
 LRESULT DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -47,6 +67,12 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     const WindowClass cls = record->windowClass;
     switch (message)
     {
+    case WM_PAINT:
+        // Painting validates; a window whose handler leaves it invalid would be asked again.
+        if (IsControl(cls))
+            PaintControl(record);
+        ValidateWindow(hwnd);
+        return 0;
     case WM_CHAR:
         if (cls == WindowClass::Edit)
             if (auto* edit = dynamic_cast<EditWidget*>(record->widget.data()))

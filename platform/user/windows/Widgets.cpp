@@ -5,6 +5,7 @@
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/windows/KeyInput.h"
 #include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/WindowRecord.h"
 
 #include <QAbstractItemView>
@@ -64,14 +65,10 @@ QWidget* FocusWidget()
 
 void PaintWindow(QWidget* widget, HWND hwnd)
 {
+    // WM_PAINT only for what the window itself has left to paint; otherwise the toolkit paints
+    // the widget for reasons of its own, and the window shows what it painted last.
+    DispatchPaint(hwnd);
     HWND__* record = Record(hwnd);
-    if (record == nullptr)
-        return;
-    if (record->surface && record->eraseSurface)
-        record->surface->fill(widget->palette().color(widget->backgroundRole()));
-    record->eraseSurface = false;
-    SendTo(hwnd, WM_PAINT, 0, 0);
-    record = Record(hwnd);
     if (record != nullptr && record->surface)
     {
         QPainter painter(widget);
@@ -223,8 +220,23 @@ EditWidget::EditWidget(QWidget* parent) : QLineEdit(parent)
 {
     setMaxLength(0x7fffffff);
     QObject::connect(this, &QLineEdit::textChanged,
-                     [this](const QString& text)
-                     { acceptedLength = static_cast<int>(text.size()); });
+                     [this](const QString& text) { accepted = text; });
+}
+
+void EditWidget::SetTextAsProgram(const QString& text)
+{
+    const bool was = settingByProgram;
+    settingByProgram = true;
+    setText(text);
+    settingByProgram = was;
+}
+
+void EditWidget::InsertAsProgram(const QString& text)
+{
+    const bool was = settingByProgram;
+    settingByProgram = true;
+    insert(text);
+    settingByProgram = was;
 }
 
 void EditWidget::keyPressEvent(QKeyEvent* event)

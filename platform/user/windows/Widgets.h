@@ -60,8 +60,14 @@ public:
     // The text limit (EM_LIMITTEXT). It holds typing and pasting only: a text the program sets
     // may be longer, as on the original system. Qt's own maximum stays out of the way.
     int limit = 30000;
-    // The length of the text as last accepted, for the paste check.
-    int acceptedLength = 0;
+    // The text as last accepted, against which the next change is checked.
+    QString accepted;
+    // Set while the program itself sets or inserts text (SetWindowText, EM_REPLACESEL): that text
+    // is taken whole. What the owner inserts (typed, pasted, dropped, committed by an input
+    // method) ends at its first line break, as in the original single-line edit.
+    bool settingByProgram = false;
+    void SetTextAsProgram(const QString& text);
+    void InsertAsProgram(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -4,6 +4,7 @@
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/desktop/WindowDirectory.h"
+#include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/Widgets.h"
 
@@ -113,6 +114,7 @@ HWND CreateWindowRecord(WindowClass cls, QWidget* widget, CWnd* wnd, HWND parent
         widget->setProperty(kHandleProperty,
                             QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(record)));
     Live().push_back(record);
+    TrackUpdateRegion(record);
     return record;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <map>
@@ -45,7 +46,7 @@ struct HWND__
     HICON icons[2] = {nullptr, nullptr}; // ICON_SMALL, ICON_BIG
     int publishedToken = 0;              // the window directory entry while shown with a title
     std::unique_ptr<QImage> surface;     // GetDC's off-screen surface, shown on the next paint
-    bool surfaceDirty = false;
+    QRegion updateRegion;                // what WM_PAINT still has to paint (UpdateRegion.h)
     bool eraseSurface = false; // invalidated with erase: the surface starts from the background
     std::uint64_t serial = 0;  // tells a reused address from the window a message was posted to
 };

@@ -2,12 +2,16 @@
 
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/windows/PaintDC.h"
+#include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/WindowRecord.h"
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_pWnd(wnd)
 {
-    if (wnd != nullptr && platform::IsLiveWindow(wnd->m_hWnd))
-        platform::AttachWindowDC(this, wnd->m_hWnd);
+    if (wnd == nullptr || !platform::IsLiveWindow(wnd->m_hWnd))
+        return;
+    // BeginPaint: the window is painted from here on, so its update region is empty.
+    platform::ValidateWindow(wnd->m_hWnd);
+    platform::AttachWindowDC(this, wnd->m_hWnd);
 }
 
 CPaintDC::~CPaintDC() = default;
@@ -36,12 +40,12 @@ void SurfaceChanged(HWND hwnd)
     HWND__* record = Record(hwnd);
     if (record == nullptr || !record->widget)
         return;
-    // Drawn while the window or one of its parents paints (a page drawing into a child control
-    // from its WM_PAINT): the window is painted in this same pass, after its parents. Asking for
-    // another paint would paint the parents again, whose WM_PAINT draws again, without end.
-    for (QWidget* widget = record->widget; widget != nullptr; widget = widget->parentWidget())
-        if (widget->testAttribute(Qt::WA_WState_InPaintEvent))
-            return;
+    // Drawn from the window's own WM_PAINT: the surface is shown as that paint ends. Otherwise
+    // the toolkit shows it on its next paint of the window, which sends no WM_PAINT (the update
+    // region stays as it is), also when a parent is painting now (a page drawing into a child
+    // control from its WM_PAINT).
+    if (record->widget->testAttribute(Qt::WA_WState_InPaintEvent))
+        return;
     record->widget->update();
 }
 

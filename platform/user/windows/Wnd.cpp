@@ -2,6 +2,7 @@
 
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/desktop/Help.h"
+#include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/WindowSurface.h"
@@ -133,7 +134,7 @@ void CWnd::SetWindowText(LPCSTR text)
     else if (auto* edit = dynamic_cast<platform::EditWidget*>(widget))
     {
         const bool same = edit->text() == value;
-        edit->setText(value);
+        edit->SetTextAsProgram(value);
         // A new text is a change even when it reads the same, as for the original control.
         if (same)
             platform::Notify(m_hWnd, EN_CHANGE);
@@ -283,16 +284,7 @@ void CWnd::Invalidate(BOOL erase)
 
 void CWnd::InvalidateRect(LPCRECT rect, BOOL erase)
 {
-    HWND__* record = platform::Record(m_hWnd);
-    if (record == nullptr || !record->widget)
-        return;
-    if (erase)
-        record->eraseSurface = true;
-    if (rect == nullptr)
-        record->widget->update();
-    else
-        record->widget->update(
-            QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    platform::InvalidateWindow(m_hWnd, rect, erase != FALSE);
 }
 
 namespace
@@ -325,24 +317,44 @@ void WaitUntilExposed(QWidget* window)
 void CWnd::UpdateWindow()
 {
     HWND__* record = platform::Record(m_hWnd);
-    if (record == nullptr || !record->widget || !record->widget->isVisible())
+    // Nothing to paint: no WM_PAINT, as on the original.
+    if (record == nullptr || !record->widget || !record->widget->isVisible() ||
+        !platform::NeedsPaint(m_hWnd))
         return;
-    // Inside another window's paint Qt cannot paint at once; the update then comes with the
-    // current paint's end.
-    for (QWidget* widget = record->widget; widget != nullptr; widget = widget->parentWidget())
-        if (widget->testAttribute(Qt::WA_WState_InPaintEvent))
-            return;
     const HWND self = m_hWnd;
     const std::uint64_t serial = record->serial;
+    const auto gone = [self, serial]
+    {
+        return !platform::IsLiveWindow(self) || self->serial != serial || !self->widget ||
+               !self->widget->isVisible();
+    };
+    // Inside a paint (a page that has its picture control repaint from its own WM_PAINT) Qt
+    // cannot paint another widget at once: the window paints into its surface now, and the
+    // toolkit shows it with its next paint, which asks nothing more of the window.
+    for (QWidget* widget = record->widget; widget != nullptr; widget = widget->parentWidget())
+        if (widget->testAttribute(Qt::WA_WState_InPaintEvent))
+        {
+            platform::DispatchPaint(self);
+            if (!gone())
+                self->widget->update();
+            return;
+        }
     if (!Exposed(record->widget->window()))
     {
         WaitUntilExposed(record->widget->window());
-        // The window may have gone while the events ran.
-        if (!platform::IsLiveWindow(self) || self->serial != serial || !self->widget ||
-            !self->widget->isVisible())
+        // The window may have gone while the events ran, or been painted meanwhile.
+        if (gone() || !platform::NeedsPaint(self))
             return;
     }
     self->widget->repaint();
+    // Where the toolkit painted nothing (a window the window system has not mapped within the
+    // wait), the window still paints at once, and shows it when the toolkit next paints.
+    if (!gone() && platform::NeedsPaint(self))
+    {
+        platform::DispatchPaint(self);
+        if (!gone())
+            self->widget->update();
+    }
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT flags)

@@ -1,0 +1,121 @@
+// Update regions: a window receives WM_PAINT only while its own region is not empty; painting
+// empties it; invalidating or painting a child never invalidates its parent; RDW_UPDATENOW
+// paints the window it names at once and nothing else. Recorded as WM_PAINT sequences.
+#include "platform/user/application/Afx.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/Scenario.h"
+#include "tests/user/TestTemplates.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using kvltest::DialogWindow;
+using kvltest::Window;
+using Lines = std::vector<std::string>;
+
+// Paints as the Owner Details page paints its logo: begins painting, has a child (the edit 1000)
+// repaint at once, then draws into the child's own context.
+class PaintsIntoChildDlg : public CDialog
+{
+public:
+    PaintsIntoChildDlg() : CDialog(kvltest::kFormDialog) {}
+    ~PaintsIntoChildDlg() override { delete childDC_; }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        childDC_ = GetDlgItem(1000)->GetDC();
+        return TRUE;
+    }
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        GetDlgItem(1000)->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const RECT mark{1, 1, 4, 4};
+        childDC_->FillSolidRect(&mark, RGB(255, 0, 0));
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CDC* childDC_ = nullptr;
+};
+
+BEGIN_MESSAGE_MAP(PaintsIntoChildDlg, CDialog)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// What the event loop does next: the toolkit's queued paints, and theirs.
+void RunQueued()
+{
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+}
+
+struct PaintCase
+{
+    const char* name;
+    std::function<void(CWnd& dialog)> act;
+    Lines atOnce;      // WM_PAINT while `act` runs
+    Lines afterQueued; // then, from the event loop
+};
+
+TEST(UpdateRegion, EachWindowPaintsWhatItsOwnRegionHolds)
+{
+    kvltest::RegisterTestTemplates();
+    const PaintCase cases[] = {
+        {"nothing invalid", [](CWnd&) {}, {}, {}},
+        {"UpdateWindow with nothing invalid", [](CWnd& dialog) { dialog.UpdateWindow(); }, {}, {}},
+        {"the child invalidated",
+         [](CWnd& dialog) { dialog.GetDlgItem(1000)->Invalidate(FALSE); },
+         {},
+         {"1000 WM_PAINT"}},
+        {"the child invalidated and updated at once",
+         [](CWnd& dialog) {
+             dialog.GetDlgItem(1000)->RedrawWindow(nullptr, nullptr,
+                                                   RDW_INVALIDATE | RDW_UPDATENOW);
+         },
+         {"1000 WM_PAINT"},
+         {}},
+        {"the dialog invalidated: it has its child repaint from its own paint, once",
+         [](CWnd& dialog) { dialog.Invalidate(FALSE); },
+         {},
+         {"dialog WM_PAINT", "1000 WM_PAINT"}},
+        {"the dialog invalidated and updated at once",
+         [](CWnd& dialog)
+         { dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); },
+         {"dialog WM_PAINT", "1000 WM_PAINT"},
+         {}},
+        {"the child's text changed: the toolkit repaints it and the dialog beneath",
+         [](CWnd& dialog) { dialog.SetDlgItemText(1000, "Ada"); },
+         {},
+         {}},
+    };
+    for (const PaintCase& c : cases)
+    {
+        kvltest::Scenario scenario;
+        PaintsIntoChildDlg dialog;
+        scenario.Expect(DialogWindow(kvltest::kFormDialog),
+                        [&](Window& w)
+                        {
+                            RunQueued(); // the first paint
+                            kvltest::MessageRecorder recorder({WM_PAINT});
+                            c.act(dialog);
+                            EXPECT_EQ(recorder.Lines(), c.atOnce) << c.name;
+                            recorder.Clear();
+                            RunQueued();
+                            EXPECT_EQ(recorder.Lines(), c.afterQueued) << c.name;
+                            w.Press(kvltest::Key::Escape);
+                        });
+        dialog.DoModal();
+        EXPECT_TRUE(scenario.Finish()) << c.name;
+    }
+}
+} // namespace
