@@ -113,7 +113,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
         QWidget* widget = hwnd->widget;
         widget->show();
         widget->raise();
-        widget->activateWindow();
+        platform::ActivateWhenShown(widget);
         if (focus)
             FocusFirstTabStop(hwnd);
         // A modeless window is on screen, painted, when Create returns: the program may hold the
