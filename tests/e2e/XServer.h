@@ -39,6 +39,10 @@ Result Run(const std::string& display, const std::string& command);
 // it the input focus; the status and output of the first step that failed, else of the keys.
 Result PressKeys(const std::string& display, const std::string& window, const std::string& keys);
 
+// Installs the build tree `buildDir` for /usr as the package is, into the staging folder
+// `prefix`/.. (emptied first); the status and output of `cmake --install`.
+Result InstallBuildTree(const std::string& buildDir, const std::string& prefix);
+
 // The X window id of the visible window titled exactly `title`, waiting up to `limit`; "" when
 // none showed.
 std::string WaitForWindow(const std::string& display, const std::string& title,
