@@ -186,6 +186,18 @@ void ActivateWhenShown(QWidget* window)
         handle->installEventFilter(new ActivationOnceShown(handle, window));
 }
 
+void ActivatePaintedWindow(QWidget* window)
+{
+    if (window == nullptr || !window->isWindow() || window->windowHandle() == nullptr ||
+        !window->windowHandle()->isExposed())
+    {
+        ActivateWhenShown(window);
+        return;
+    }
+    window->setProperty(kContentShownProperty, true);
+    ActivateIfInactive(window);
+}
+
 bool HandOnActivation(HWND hwnd)
 {
     HWND__* record = Record(hwnd);

@@ -24,6 +24,9 @@ HWND ActiveModalWindow();
 // if the window system has not activated it on its own by then: some compositors refuse, and
 // complain of, an activation asked for before the window has content.
 void ActivateWhenShown(QWidget* window);
+// The same for a window whose first content has just been painted and handed over on an exposed
+// window (UpdateWindow): asks at once, for a program that may hold the thread next.
+void ActivatePaintedWindow(QWidget* window);
 // A window was activated. While a modal run disables it (it owns, directly or through other
 // windows, a window in a modal run), the activation goes on to the window of the innermost such
 // run, its enabled owned popup, as the original never lets a disabled owner be the active window.
