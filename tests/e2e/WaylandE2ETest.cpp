@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -180,12 +181,13 @@ protected:
         return moves;
     }
 
-    // Waits until the compositor's focus has moved `count` times in all; the moves.
-    std::vector<std::string> FocusMovesUntil(std::size_t count) const
+    // Waits until the compositor's focus moves say `done`; the moves.
+    std::vector<std::string>
+    FocusMovesUntil(const std::function<bool(const std::vector<std::string>&)>& done) const
     {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         std::vector<std::string> moves = FocusMoves();
-        while (moves.size() < count && std::chrono::steady_clock::now() < deadline)
+        while (!done(moves) && std::chrono::steady_clock::now() < deadline)
         {
             std::this_thread::sleep_for(20ms);
             moves = FocusMoves();
@@ -258,13 +260,15 @@ TEST_F(InstalledProgramOnMutter, FirstBrandingByKeysWithTheModalDialogKeepingThe
     Active("Change Password");
     // The owner is activated (Alt+Tab, the compositor's window switch): it hands the activation
     // on to the dialog, which has the keys again.
-    const std::vector<std::string> before = FocusMovesUntil(1);
+    const std::vector<std::string> before =
+        FocusMovesUntil([](const std::vector<std::string>& moves) { return !moves.empty(); });
     ASSERT_FALSE(before.empty()) << MutterLog();
     const std::string dialog = before.back();
     Keys("alt+Tab");
-    const std::vector<std::string> after = FocusMovesUntil(before.size() + 2);
-    ASSERT_GE(after.size(), before.size() + 2)
-        << "the focus did not go to the owner and back to the dialog" << MutterLog();
+    const std::vector<std::string> after =
+        FocusMovesUntil([&](const std::vector<std::string>& moves)
+                        { return moves.size() >= before.size() + 2 && moves.back() == dialog; });
+    ASSERT_GT(after.size(), before.size()) << "Alt+Tab moved no focus" << MutterLog();
     EXPECT_NE(after[before.size()], dialog) << "Alt+Tab activates the owner";
     EXPECT_EQ(after.back(), dialog) << "the owner hands the activation on to the dialog";
     Active("Change Password");
