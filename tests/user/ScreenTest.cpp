@@ -1,5 +1,6 @@
 // Windows on the screen: painted when the program holds the thread right after showing them,
-// centred by their frame, and the focus reported on whichever control holds it.
+// centred by their frame, the focus reported on whichever control holds it, and a modal window
+// owned by the active window, which hands it any activation.
 #include "platform/user/application/Afx.h"
 #include "platform/user/dialogs/QtBridge.h"
 #include "tests/support/Scenario.h"
