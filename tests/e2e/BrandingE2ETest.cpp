@@ -32,10 +32,7 @@ protected:
         // Installed for /usr as the package is, into a staging folder of the test's own: the
         // autostart entry goes to <staging>/etc/xdg/autostart, where /etc/xdg is the desktop's.
         prefix = fs::path(std::getenv("HOME")) / "installed" / "usr";
-        fs::remove_all(prefix.parent_path());
-        const e2e::Result installed =
-            e2e::Run("", "DESTDIR=" + prefix.parent_path().string() +
-                             " cmake --install " KVL_BUILD_DIR " --prefix /usr 2>&1");
+        const e2e::Result installed = e2e::InstallBuildTree(KVL_BUILD_DIR, prefix.string());
         ASSERT_EQ(installed.status, 0) << installed.output;
         ASSERT_TRUE(fs::exists(AutostartEntry())) << "the installation's autostart entry";
         server = std::make_unique<e2e::XServer>();

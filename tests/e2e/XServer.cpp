@@ -92,6 +92,14 @@ Result Run(const std::string& display, const std::string& command)
     return kvltest::Run("DISPLAY=" + Quote(display) + " " + command);
 }
 
+Result InstallBuildTree(const std::string& buildDir, const std::string& prefix)
+{
+    const std::filesystem::path staging = std::filesystem::path(prefix).parent_path();
+    std::filesystem::remove_all(staging);
+    return kvltest::Run("DESTDIR=" + Quote(staging.string()) + " cmake --install " +
+                        Quote(buildDir) + " --prefix /usr 2>&1");
+}
+
 Result PressKeys(const std::string& display, const std::string& window, const std::string& keys)
 {
     const Result focus = Run(display, "xdotool windowfocus --sync " + window + " 2>&1");

@@ -45,6 +45,10 @@ Result PressKeys(const std::string& display, const std::string& window, const st
 std::unique_ptr<kvltest::Process> StartWindowManager(const std::string& display,
                                                      std::chrono::milliseconds limit);
 
+// Installs the build tree `buildDir` for /usr as the package is, into the staging folder
+// `prefix`/.. (emptied first); the status and output of `cmake --install`.
+Result InstallBuildTree(const std::string& buildDir, const std::string& prefix);
+
 // The X window id of the visible window titled exactly `title`, waiting up to `limit`; "" when
 // none showed.
 std::string WaitForWindow(const std::string& display, const std::string& title,

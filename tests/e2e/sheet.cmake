@@ -6,14 +6,22 @@ if(NOT TARGET sheet_test_support)
   return()
 endif()
 
-set(e2e_branding_home ${CMAKE_BINARY_DIR}/test-home/e2e_branding_test)
-kvl_add_test(e2e_branding_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BrandingE2ETest.cpp ${CMAKE_CURRENT_LIST_DIR}/XServer.cpp
-  LIBS sheet_test_support
-  ENV KVL_MACHINE=${e2e_branding_home}/machine/machine.img
-  LABELS e2e)
-target_compile_definitions(e2e_branding_test PRIVATE KVL_BUILD_DIR="${CMAKE_BINARY_DIR}"
-  KVL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-# What `cmake --install` installs must be built first.
-add_dependencies(e2e_branding_test branding kvlmachine kvlmachine-driver Telvex brandinghelp
-  markwise-help)
+# An end-to-end test of the installed program, on a machine image of its own.
+function(kvl_add_installed_e2e_test name source)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  kvl_add_test(${name}
+    SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${source}
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/XServer.cpp
+    LIBS sheet_test_support
+    ENV KVL_MACHINE=${home}/machine/machine.img
+    LABELS e2e)
+  target_compile_definitions(${name} PRIVATE KVL_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    KVL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # What `cmake --install` installs must be built first.
+  add_dependencies(${name} branding kvlmachine kvlmachine-driver Telvex brandinghelp
+    markwise-help kvl_packaging_docs)
+endfunction()
+
+kvl_add_installed_e2e_test(e2e_branding_test BrandingE2ETest.cpp)
+# On GNOME's compositor, headless, as a Wayland client.
+kvl_add_installed_e2e_test(e2e_wayland_test WaylandE2ETest.cpp)

@@ -423,7 +423,7 @@ TEST_F(PreviewTest, MinimisedItShowsItsIconInTheMiddle)
     widget->showMinimized();
     ASSERT_TRUE(preview_->IsIconic());
     const QImage shown = ownertest::Render(preview_.get());
-    const QImage icon = platform::IconPixmap(preview_->GetIcon(TRUE), 32).toImage();
+    const QImage icon = platform::IconPixmap(preview_->GetIcon(TRUE), 32, 1.0).toImage();
     const int x = (shown.width() - 32 + 1) / 2, y = (shown.height() - 32 + 1) / 2;
     int same = 0, opaque = 0;
     for (int row = 0; row < 32; ++row)

@@ -314,6 +314,33 @@ INSTANTIATE_TEST_SUITE_P(Templates, TemplateSizes,
                                                         IDC_STATIC, 41, 23, 139, 12}),
                          [](const ::testing::TestParamInfo<TemplateCase>& info)
                          { return std::string(info.param.name); });
+// Every bitmap and icon has its form for screens of twice the density, drawn at twice the size;
+// the layer picks it for a pixel ratio above 1, and keeps the 1x form otherwise.
+TEST(Bitmaps, EveryPictureHasATwiceTheDensityFormPickedByPixelRatio)
+{
+    kvltest::TestApplication();
+    for (const UINT id : {IDB_COLOUR_ITEM, IDB_LOGO_MASK, IDB_LOGO, IDB_BANNER})
+    {
+        const QImage single = platform::LoadBitmapResource(id, 1.0);
+        const QImage twice = platform::LoadBitmapResource(id, 2.0);
+        ASSERT_FALSE(single.isNull()) << id;
+        ASSERT_FALSE(twice.isNull()) << id;
+        EXPECT_EQ(single.devicePixelRatio(), 1.0) << id;
+        EXPECT_EQ(twice.devicePixelRatio(), 2.0) << id;
+        EXPECT_EQ(twice.size(), single.size() * 2) << id;
+        EXPECT_EQ(twice.deviceIndependentSize(), QSizeF(single.size())) << id;
+    }
+    for (const UINT id : {IDI_PROGRAM, IDI_WARNING, IDI_STOP})
+    {
+        HICON icon = platform::LoadIconResource(id);
+        ASSERT_NE(icon, nullptr) << id;
+        EXPECT_EQ(platform::IconPixmap(icon, 32, 1.0).size(), QSize(32, 32)) << id;
+        const QPixmap twice = platform::IconPixmap(icon, 32, 2.0);
+        EXPECT_EQ(twice.size(), QSize(64, 64)) << id;
+        EXPECT_EQ(twice.devicePixelRatio(), 2.0) << id;
+    }
+}
+
 // The program's bitmaps, read by the windows layer itself, are the pictures the toolkit reads from
 // the same files.
 TEST(Bitmaps, EveryBitmapLoadsAsTheToolkitReadsIt)

@@ -2,6 +2,7 @@
 #include "platform/user/application/Afx.h"
 #include "platform/user/dialogs/QtBridge.h"
 #include "platform/user/gdi/BitmapFile.h"
+#include "platform/user/gdi/GdiInternal.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 #include "tests/user/TestTemplates.h"
@@ -52,6 +53,50 @@ TEST(Gdi, MaskThenImageGivesTheLogoOnTheBackground)
     EXPECT_EQ(target.GetPixel(3, 0), RGB(0, 0, 0));
     EXPECT_FALSE(target.BitBlt(0, 0, 1, 1, &image, 0, 0, 0x00550009)); // PATINVERT: not offered
     target.SelectObject(previous);
+}
+
+// Coordinates are logical at every pixel ratio: a 1x source on a 2x target covers each of its
+// pixels with 2 x 2 device pixels; a 2x source on a 2x target keeps its own device pixels.
+TEST(Gdi, CopiesBetweenPixelRatiosAreInLogicalUnits)
+{
+    kvltest::TestApplication();
+    const QRgb untouched = qRgb(1, 2, 3), left = qRgb(200, 0, 0), right = qRgb(0, 0, 200);
+    QImage target(8, 4, QImage::Format_RGB32); // 4 x 2 logical pixels
+    target.setDevicePixelRatio(2);
+    target.fill(untouched);
+    QImage single(2, 1, QImage::Format_RGB32);
+    single.setPixel(0, 0, left);
+    single.setPixel(1, 0, right);
+    {
+        platform::ImageDC to(target), from(single);
+        EXPECT_TRUE(to.Dc()->BitBlt(1, 0, 2, 1, from.Dc(), 0, 0, SRCCOPY));
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const QRgb expected = y < 2 && x >= 2 && x < 4   ? left
+                                  : y < 2 && x >= 4 && x < 6 ? right
+                                                             : untouched;
+            EXPECT_EQ(target.pixel(x, y), expected) << "1x source, device pixel " << x << "," << y;
+        }
+
+    QImage twice(4, 2, QImage::Format_RGB32); // 2 x 1 logical pixels, each device pixel its own
+    twice.setDevicePixelRatio(2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            twice.setPixel(x, y, qRgb(10 + x * 40, 10 + y * 100, 7));
+    target.fill(untouched);
+    {
+        platform::ImageDC to(target), from(twice);
+        EXPECT_TRUE(to.Dc()->BitBlt(1, 1, 2, 1, from.Dc(), 0, 0, SRCCOPY));
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const bool inside = y >= 2 && x >= 2 && x < 6;
+            EXPECT_EQ(target.pixel(x, y), inside ? twice.pixel(x - 2, y - 2) : untouched)
+                << "2x source, device pixel " << x << "," << y;
+        }
 }
 
 // Each pixel of a small source says where it came from; a copy that reaches past either edge of
@@ -349,15 +394,15 @@ TEST_P(GdiTextBox, CoversTheExtentAndNothingElse)
     dc.SelectObject(previous);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FacesAndTexts, GdiTextBox,
-    ::testing::Values(TextBox{"Courier New", 13, "Ada Byron"},
-                      TextBox{"Courier New", 13, "trailing spaces   "},
-                      TextBox{"Arial", 16, "WAVy fill, 1 Analytical Row"},
-                      TextBox{"Times New Roman", -20, "Mixed jQ|"},
-                      TextBox{"Arial", 13, "\xC9lan \xE0 caf\xE9 \xDF"},
-                      TextBox{"Arial", 13, "tab\there"}),
-    [](const ::testing::TestParamInfo<TextBox>& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(FacesAndTexts, GdiTextBox,
+                         ::testing::Values(TextBox{"Courier New", 13, "Ada Byron"},
+                                           TextBox{"Courier New", 13, "trailing spaces   "},
+                                           TextBox{"Arial", 16, "WAVy fill, 1 Analytical Row"},
+                                           TextBox{"Times New Roman", -20, "Mixed jQ|"},
+                                           TextBox{"Arial", 13, "\xC9lan \xE0 caf\xE9 \xDF"},
+                                           TextBox{"Arial", 13, "tab\there"}),
+                         [](const ::testing::TestParamInfo<TextBox>& info)
+                         { return "case" + std::to_string(info.index); });
 
 TEST(Gdi, WindowRendersToPng)
 {

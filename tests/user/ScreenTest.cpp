@@ -1,12 +1,15 @@
 // Windows on the screen: painted when the program holds the thread right after showing them,
-// centred by their frame, and the focus reported on whichever control holds it.
+// centred by their frame, the focus reported on whichever control holds it, and a modal window
+// owned by the active window, which hands it any activation.
 #include "platform/user/application/Afx.h"
 #include "platform/user/dialogs/QtBridge.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 #include "tests/user/TestTemplates.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -14,6 +17,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -141,20 +145,115 @@ TEST(Screen, FocusOnEveryKindOfControlIsReported)
 class OpensInnerDlg : public CDialog
 {
 public:
-    OpensInnerDlg() : CDialog(kvltest::kNestedDialog) {}
+    explicit OpensInnerDlg(bool messageBox = false)
+        : CDialog(kvltest::kNestedDialog), messageBox_(messageBox)
+    {
+    }
 
 protected:
+    // A dialog or a message box made without an owner, as the program makes its password dialogs.
     afx_msg void OnOpen()
     {
+        if (messageBox_)
+        {
+            AfxMessageBox("Owned by the active window", MB_OK);
+            return;
+        }
         CDialog inner(kvltest::kSimpleDialog);
         inner.DoModal();
     }
     DECLARE_MESSAGE_MAP()
+
+private:
+    bool messageBox_;
 };
 
 BEGIN_MESSAGE_MAP(OpensInnerDlg, CDialog)
 ON_BN_CLICKED(1015, OnOpen)
 END_MESSAGE_MAP()
+
+// Processes events until `ready` holds or a generous deadline passes.
+bool EventsUntil(const std::function<bool()>& ready)
+{
+    QDeadlineTimer deadline(10000);
+    while (!ready() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return ready();
+}
+
+// Counts the activations a window receives.
+class ActivationCount : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            ++count;
+        return false;
+    }
+};
+
+// A modal window made without an owner is owned by the active window: it stays above it (the
+// window system's transient parent), and activating the owner, which the modal run disables
+// (Alt+Tab, a click on it), activates the modal window again, so that keys reach it. Its frame
+// offers the close box of its system menu, and no minimise or maximise box.
+TEST(Screen, UnownedModalWindowIsOwnedByTheActiveWindowWhichHandsItActivation)
+{
+    kvltest::RegisterTestTemplates();
+    const struct
+    {
+        const char* name;
+        bool messageBox;
+        kvltest::WindowMatch inner;
+    } cases[] = {
+        {"dialog", false, DialogWindow(kvltest::kSimpleDialog)},
+        {"message box", true, kvltest::MessageBoxWindow("")},
+    };
+    for (const auto& c : cases)
+    {
+        QWidget* outer = nullptr;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(kvltest::kNestedDialog),
+                        [&](Window& w)
+                        {
+                            outer = platform::WidgetOf(w.Handle());
+                            w.Click(1015);
+                            w.Press(Key::Escape);
+                        });
+        scenario.Expect(
+            c.inner,
+            [&](Window& w)
+            {
+                QWidget* inner = platform::WidgetOf(w.Handle());
+                ASSERT_NE(outer, nullptr);
+                EXPECT_EQ(inner->parentWidget(), outer) << c.name;
+                ASSERT_NE(inner->windowHandle(), nullptr);
+                EXPECT_EQ(inner->windowHandle()->transientParent(), outer->windowHandle())
+                    << c.name;
+                const Qt::WindowFlags flags = inner->windowFlags();
+                EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << c.name;
+                EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+                    << c.name;
+                EXPECT_TRUE(EventsUntil([&] { return QApplication::activeWindow() == inner; }))
+                    << c.name << ": the modal window is active once it shows";
+
+                ActivationCount activations;
+                outer->installEventFilter(&activations);
+                outer->activateWindow();
+                EXPECT_TRUE(EventsUntil(
+                    [&] { return activations.count > 0 && QApplication::activeWindow() == inner; }))
+                    << c.name << ": the owner was activated " << activations.count
+                    << " times; the active window is "
+                    << (QApplication::activeWindow() == outer ? "the owner" : "another");
+                outer->removeEventFilter(&activations);
+                w.Press(Key::Enter);
+            });
+        OpensInnerDlg dialog(c.messageBox);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.name;
+        EXPECT_TRUE(scenario.Finish()) << c.name << "\n" << scenario.Transcript();
+    }
+}
 
 // A modal window opened from a button of another has the focus as soon as it shows, before the
 // window system gets round to activating it: not the button of the window below.

@@ -1,10 +1,13 @@
 // Draws the program's bitmaps and icons and writes them in the forms the program loads:
 // 256-colour BMP files (8 bits per pixel, indexed) and 16-colour ICO files (4 bits per pixel
 // with a transparency mask), plus a PNG of the program icon for the desktop's icon theme.
+// Each picture is drawn twice: at its size, and at twice its size for screens of twice the
+// density (a pixel ratio of 2), from the same drawing, so that it is as sharp as the text beside
+// it there. A bitmap's 2x form is a file of its own; an icon's is a further image in its file.
 //
 //   make_art OUTPUT_DIR [PREVIEW_DIR]
 //
-// writes OUTPUT_DIR/bitmaps/<id>.bmp, OUTPUT_DIR/icons/<id>.ico and
+// writes OUTPUT_DIR/bitmaps/<id>.bmp and <id>@2x.bmp, OUTPUT_DIR/icons/<id>.ico and
 // OUTPUT_DIR/icons/markwise-branding.png; with PREVIEW_DIR, a PNG of every image there too.
 // The result depends on the installed Liberation fonts; scripts/make-art runs it.
 #include <QBuffer>
@@ -258,12 +261,14 @@ QImage canvas(int w, int h, QColor ground)
     return image;
 }
 
-// Icons are drawn pixel-exact in the 16 colours: no smoothing, so no colours in between.
-QPainter* iconPainter(QImage& image)
+// Icons are drawn pixel-exact in the 16 colours: no smoothing, so no colours in between. The
+// drawing is in the 1x form's pixels; `scale` 2 draws the 2x form.
+QPainter* iconPainter(QImage& image, int scale)
 {
     auto* p = new QPainter(&image);
     p->setRenderHint(QPainter::Antialiasing, false);
     p->setRenderHint(QPainter::TextAntialiasing, false);
+    p->scale(scale, scale);
     return p;
 }
 
@@ -287,10 +292,10 @@ void drawPixelText(QPainter& p, int x, int y, const char* text, QColor colour)
 }
 
 // 153: a red octagonal stop sign with a white rim and the word STOP.
-QImage stopIcon()
+QImage stopIcon(int scale)
 {
-    QImage image = canvas(32, 32, Qt::transparent);
-    QPainter* p = iconPainter(image);
+    QImage image = canvas(32 * scale, 32 * scale, Qt::transparent);
+    QPainter* p = iconPainter(image, scale);
     const QPolygon outer(
         {{10, 1}, {21, 1}, {30, 10}, {30, 21}, {21, 30}, {10, 30}, {1, 21}, {1, 10}});
     const QPolygon inner(
@@ -301,16 +306,24 @@ QImage stopIcon()
     p->setPen(Qt::NoPen);
     p->setBrush(vga(Red));
     p->drawPolygon(inner);
-    drawPixelText(*p, 4, 12, "STOP", vga(White));
+    if (scale == 1)
+        drawPixelText(*p, 4, 12, "STOP", vga(White));
+    else
+    {
+        // Room for real letters at twice the density.
+        p->setFont(boldSans(9));
+        p->setPen(vga(White));
+        p->drawText(QRectF(2, 10, 28, 11), Qt::AlignCenter, "STOP");
+    }
     delete p;
     return image;
 }
 
 // 144: a yellow warning triangle with a black rim and a black exclamation mark.
-QImage warningIcon()
+QImage warningIcon(int scale)
 {
-    QImage image = canvas(32, 32, Qt::transparent);
-    QPainter* p = iconPainter(image);
+    QImage image = canvas(32 * scale, 32 * scale, Qt::transparent);
+    QPainter* p = iconPainter(image, scale);
     const QPolygon outer({{15, 1}, {16, 1}, {31, 29}, {31, 30}, {0, 30}, {0, 29}});
     const QPolygon inner({{15, 5}, {16, 5}, {28, 28}, {3, 28}});
     p->setPen(Qt::NoPen);
@@ -327,10 +340,13 @@ QImage warningIcon()
 
 // 128: a small monitor on its stand, showing a power-on screen: white banner lines, the
 // owner's lines in colour between two separators, and a prompt.
-QImage programIcon(int size)
+QImage programIcon(int size, int scale = 1)
 {
-    QImage image = canvas(size, size, Qt::transparent);
-    QPainter* p = iconPainter(image);
+    QImage image = canvas(size * scale, size * scale, Qt::transparent);
+    QPainter* p = iconPainter(image, scale);
+    // The screen's lines of text: at twice the density, half as high, as the lines of a real
+    // screen would look.
+    const qreal line = 1.0 / scale;
     if (size == 32)
     {
         p->fillRect(1, 2, 30, 23, vga(Black)); // outline of the case
@@ -338,13 +354,13 @@ QImage programIcon(int size)
         p->fillRect(2, 23, 28, 1, vga(Grey));
         p->fillRect(4, 5, 24, 16, vga(Grey));  // bezel
         p->fillRect(5, 6, 22, 14, vga(Black)); // screen
-        p->fillRect(6, 7, 14, 1, vga(White));
-        p->fillRect(6, 9, 18, 1, vga(Silver));
-        p->fillRect(6, 11, 16, 1, vga(Teal));
-        p->fillRect(6, 12, 12, 1, vga(Aqua));
-        p->fillRect(6, 14, 15, 1, vga(Aqua));
-        p->fillRect(6, 15, 16, 1, vga(Teal));
-        p->fillRect(6, 18, 10, 1, vga(Silver));
+        p->fillRect(QRectF(6, 7, 14, line), vga(White));
+        p->fillRect(QRectF(6, 9, 18, line), vga(Silver));
+        p->fillRect(QRectF(6, 11, 16, line), vga(Teal));
+        p->fillRect(QRectF(6, 12, 12, line), vga(Aqua));
+        p->fillRect(QRectF(6, 14, 15, line), vga(Aqua));
+        p->fillRect(QRectF(6, 15, 16, line), vga(Teal));
+        p->fillRect(QRectF(6, 18, 10, line), vga(Silver));
         p->fillRect(24, 21, 2, 1, vga(Lime));  // power light
         p->fillRect(12, 25, 8, 2, vga(Grey));  // neck
         p->fillRect(7, 27, 18, 1, vga(Black)); // foot
@@ -369,11 +385,12 @@ QImage programIcon(int size)
 }
 
 // 152: the feature's name in yellow bold italic on dark cyan, with a dark shadow.
-QImage banner()
+QImage banner(int scale)
 {
     const QColor ground(0, 128, 128), shadow(0, 64, 64), letters(255, 255, 0);
-    QImage image = canvas(300, 50, ground);
+    QImage image = canvas(300 * scale, 50 * scale, ground);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(boldSans(38, true));
@@ -389,10 +406,11 @@ QImage banner()
 }
 
 // 136: a 16 x 16 colour swatch; the colour list takes its item height from it.
-QImage swatch()
+QImage swatch(int scale)
 {
-    QImage image = canvas(16, 16, QColor(255, 255, 255));
+    QImage image = canvas(16 * scale, 16 * scale, QColor(255, 255, 255));
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setPen(QColor(0, 0, 0));
     p.setBrush(QColor(0, 128, 128));
     p.drawRect(0, 0, 15, 15);
@@ -401,10 +419,11 @@ QImage swatch()
 
 // The maker's logo: a red disc bearing a white K, the name in navy, a red rule beneath.
 // Drawn over the grey of a dialog page, so that its smoothed edges suit the page it stands on.
-QImage logoOver(QColor page, bool alphaOnly)
+QImage logoOver(QColor page, bool alphaOnly, int scale)
 {
-    QImage image = canvas(309, 49, alphaOnly ? QColor(Qt::transparent) : page);
+    QImage image = canvas(309 * scale, 49 * scale, alphaOnly ? QColor(Qt::transparent) : page);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QColor red(204, 0, 0), navy(0, 0, 128), white(255, 255, 255);
@@ -427,14 +446,14 @@ QImage logoOver(QColor page, bool alphaOnly)
 
 // 148 and 149: the page is ANDed with the mask (white keeps it, black clears it), then ORed
 // with the image (black keeps it). The two are cut from one drawing so they always agree.
-void logo(QImage& mask, QImage& image)
+void logo(QImage& mask, QImage& image, int scale)
 {
-    const QImage coverage = logoOver(Qt::transparent, true);
-    const QImage coloured = logoOver(QColor(192, 192, 192), false);
-    mask = canvas(309, 49, QColor(255, 255, 255));
-    image = canvas(309, 49, QColor(0, 0, 0));
-    for (int y = 0; y < 49; ++y)
-        for (int x = 0; x < 309; ++x)
+    const QImage coverage = logoOver(Qt::transparent, true, scale);
+    const QImage coloured = logoOver(QColor(192, 192, 192), false, scale);
+    mask = canvas(309 * scale, 49 * scale, QColor(255, 255, 255));
+    image = canvas(309 * scale, 49 * scale, QColor(0, 0, 0));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
             if (qAlpha(coverage.pixel(x, y)) >= 96)
             {
                 mask.setPixel(x, y, qRgb(0, 0, 0));
@@ -465,26 +484,32 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QImage logoMask, logoImage;
-    logo(logoMask, logoImage);
-    const std::vector<std::pair<int, QImage>> bitmaps = {
-        {136, swatch()}, {148, logoMask}, {149, logoImage}, {152, banner()}};
-    const std::vector<std::pair<int, std::vector<QImage>>> icons = {
-        {128, {programIcon(32), programIcon(16)}}, {144, {warningIcon()}}, {153, {stopIcon()}}};
-
     bool ok = true;
-    for (const auto& [id, image] : bitmaps)
+    for (const int scale : {1, 2})
     {
-        ok &= write(out.filePath(QString("bitmaps/%1.bmp").arg(id)), bmp8(image));
-        if (!preview.isEmpty())
-            image.save(QString("%1/bitmap-%2.png").arg(preview).arg(id));
+        QImage logoMask, logoImage;
+        logo(logoMask, logoImage, scale);
+        const std::vector<std::pair<int, QImage>> bitmaps = {
+            {136, swatch(scale)}, {148, logoMask}, {149, logoImage}, {152, banner(scale)}};
+        const QString form = scale == 1 ? QString() : QString("@%1x").arg(scale);
+        for (const auto& [id, image] : bitmaps)
+        {
+            ok &= write(out.filePath(QString("bitmaps/%1%2.bmp").arg(id).arg(form)), bmp8(image));
+            if (!preview.isEmpty())
+                image.save(QString("%1/bitmap-%2%3.png").arg(preview).arg(id).arg(form));
+        }
     }
+    // An icon's 2x forms follow its 1x images in its file; the toolkit picks by size.
+    const std::vector<std::pair<int, std::vector<QImage>>> icons = {
+        {128, {programIcon(32), programIcon(16), programIcon(32, 2)}},
+        {144, {warningIcon(1), warningIcon(2)}},
+        {153, {stopIcon(1), stopIcon(2)}}};
     for (const auto& [id, images] : icons)
     {
         ok &= write(out.filePath(QString("icons/%1.ico").arg(id)), ico(images));
         if (!preview.isEmpty())
             for (const QImage& image : images)
-                image.scaled(image.size() * 8)
+                image.scaled(QSize(256, 256))
                     .save(QString("%1/icon-%2-%3.png").arg(preview).arg(id).arg(image.width()));
     }
     QByteArray png;

@@ -113,15 +113,15 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
         QWidget* widget = hwnd->widget;
         widget->show();
         widget->raise();
-        widget->activateWindow();
         if (focus)
             FocusFirstTabStop(hwnd);
-        // A modeless window is on screen, painted, when Create returns: the program may hold the
-        // thread next (a window that stands while a long call runs).
+        // A modeless window is on screen, painted and active when Create returns: the program may
+        // hold the thread next (a window that stands while a long call runs).
         const std::uint64_t serial = hwnd->serial;
         UpdateWindow();
         if (!platform::IsLiveWindow(hwnd) || hwnd->serial != serial)
             return FALSE;
+        platform::ActivatePaintedWindow(hwnd->widget);
         platform::AnnounceModeless(hwnd, platform::WindowKind::Dialog);
     }
     return TRUE;

@@ -8,6 +8,7 @@
 #include "platform/user/gdi/ResourceLoad.h"
 #include "platform/user/windows/Widgets.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -132,6 +133,12 @@ QWidget* OwnerWidget(CWnd* owner)
     if (owner != nullptr)
         if (HWND__* record = Record(owner->m_hWnd); record != nullptr && record->widget)
             return record->widget->window();
+    // No owner given: the program's active window, as the class library takes it, so that the new
+    // window stays above it and is the popup that the active window hands activation on to.
+    // While the program is not the active application, the window of the innermost modal run.
+    if (QWidget* active = QApplication::activeWindow();
+        active != nullptr && active->isVisible() && HandleOfWidget(active) != nullptr)
+        return active;
     if (HWND__* record = Record(ActiveModalWindow()); record != nullptr && record->widget)
         return record->widget->window();
     return nullptr;
@@ -177,10 +184,7 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
         frame = new PageWidget(qtParent);
     else
     {
-        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (tpl.style & WS_SYSMENU)
-            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        frame = new DialogWidget(qtParent, flags);
+        frame = new DialogWidget(qtParent, FrameFlags(tpl.style));
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     frame->setFont(font);
@@ -280,7 +284,7 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
             if (type == SS_ICON)
             {
                 HICON icon = LoadIconResource(ResourceNumber(item.text));
-                label->setPixmap(IconPixmap(icon, 32));
+                label->setPixmap(IconPixmap(icon, 32, label->devicePixelRatioF()));
             }
             else if (type == SS_BITMAP)
             {

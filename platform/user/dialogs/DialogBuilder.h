@@ -13,8 +13,9 @@ namespace platform
 // `owner` is the window's parent or owner handle. Returns the dialog's handle.
 HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget* qtParent,
                  HWND owner);
-// The widget a new top-level window should be owned by: the owner's top-level widget, else the
-// innermost modal window's (so the new window is not blocked by it).
+// The widget a new top-level window is owned by (its transient parent, which it stays above):
+// the owner's top-level widget; without one, the program's active window, else the innermost
+// modal window's (so the new window is not blocked by it).
 QWidget* OwnerWidget(CWnd* owner);
 // Whether Tab stops at the control: WS_TABSTOP, visible and enabled; in a group of radio buttons
 // the checked one (the template's tab stop while none is checked).

@@ -85,11 +85,11 @@ int ShowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
         return IDOK;
     }
     InstallAccessibility();
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     const UINT buttons = type & MB_TYPEMASK;
-    if (buttons == MB_OK || buttons == MB_OKCANCEL)
-        flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
-    auto* box = new DialogWidget(OwnerWidget(owner), flags);
+    // A box whose answers include no Cancel has no close box (Esc does nothing there either).
+    const DWORD style =
+        WS_POPUP | WS_CAPTION | (buttons == MB_OK || buttons == MB_OKCANCEL ? WS_SYSMENU : 0u);
+    auto* box = new DialogWidget(OwnerWidget(owner), FrameFlags(style));
     box->setWindowTitle(ToQString(title));
     box->setFont(DialogFont("MS Sans Serif", 8));
 
@@ -119,7 +119,7 @@ int ShowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
 
     auto* wnd = new MessageBoxWnd(type);
     HWND hwnd = CreateWindowRecord(WindowClass::MessageBox, box, wnd,
-                                   owner != nullptr ? owner->m_hWnd : nullptr, 0, 0, 0);
+                                   owner != nullptr ? owner->m_hWnd : nullptr, 0, style, 0);
     struct Choice
     {
         int id;

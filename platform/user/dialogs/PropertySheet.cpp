@@ -193,15 +193,14 @@ int CPropertySheet::DoModal()
     platform::InstallAccessibility();
     const QFont font = platform::DialogFont(templates[0]->fontFace, templates[0]->pointSize);
     const platform::BaseUnits units = platform::DialogBaseUnits(font);
-    auto* frame =
-        new platform::DialogWidget(platform::OwnerWidget(m_pParentWnd),
-                                   Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    constexpr DWORD sheetStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    auto* frame = new platform::DialogWidget(platform::OwnerWidget(m_pParentWnd),
+                                             platform::FrameFlags(sheetStyle));
     frame->setFont(font);
     frame->setWindowTitle(platform::ToQString(static_cast<const char*>(m_strCaption)));
     HWND sheet = platform::CreateWindowRecord(platform::WindowClass::Sheet, frame, this,
                                               m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr, 0,
-                                              WS_POPUP | WS_CAPTION | WS_SYSMENU, 0);
+                                              sheetStyle, 0);
 
     const QRect margin = platform::DialogRectToPixels(units, 7, 7, 50, 14); // margin, button size
     const int gap = platform::MulDiv(4, units.x, 4);

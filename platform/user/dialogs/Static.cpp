@@ -27,7 +27,7 @@ HICON CStatic::SetIcon(HICON icon)
         return nullptr;
     HICON previous = m_hWnd->icons[ICON_BIG];
     m_hWnd->icons[ICON_BIG] = icon;
-    label->setPixmap(platform::IconPixmap(icon, 32));
+    label->setPixmap(platform::IconPixmap(icon, 32, label->devicePixelRatioF()));
     return previous;
 }
 

@@ -1,9 +1,7 @@
 #include "platform/user/gdi/GdiInternal.h"
 
-#include "platform/user/gdi/BitmapFile.h"
 #include "platform/user/gdi/ResourceLoad.h"
 
-#include <QFile>
 #include <QPalette>
 
 #include <algorithm>
@@ -65,14 +63,7 @@ BOOL CGdiObject::DeleteObject()
 
 BOOL CBitmap::LoadBitmap(UINT id)
 {
-    const QString path = QString::fromStdString(platform::BitmapResourcePath(id));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FALSE;
-    QImage image = platform::DecodeBitmapFile(file.readAll());
-    // A form the layer does not read itself (a compressed bitmap): the toolkit's reader.
-    if (image.isNull())
-        image = QImage(path).convertToFormat(QImage::Format_RGB32);
+    QImage image = platform::LoadBitmapResource(id, platform::ScreenPixelRatio());
     if (image.isNull())
         return FALSE;
     DeleteObject();
@@ -98,9 +89,11 @@ int CBitmap::GetBitmap(BITMAP* info) const
 {
     if (m_hObject == nullptr || m_hObject->kind != HGDIOBJ__::Kind::Bitmap || info == nullptr)
         return 0;
+    // The program measures in logical pixels: a bitmap of the 2x form is as wide as its 1x form.
     const QImage& image = m_hObject->image;
-    *info = BITMAP{0,  image.width(), image.height(), static_cast<LONG>(image.bytesPerLine()), 1,
-                   32, nullptr};
+    const QSize size = image.deviceIndependentSize().toSize();
+    *info =
+        BITMAP{0, size.width(), size.height(), static_cast<LONG>(size.width() * 4), 1, 32, nullptr};
     return sizeof(BITMAP);
 }
 
@@ -187,6 +180,28 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, 
         return FALSE;
     if (rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT)
         return FALSE;
+    // The coordinates are logical; the copy is made in the destination's device pixels (a window
+    // of pixel ratio 2 has a surface of twice its size). A source of another ratio (a bitmap of
+    // the 1x form on a 2x window) is first brought to the destination's, pixel for pixel.
+    const qreal ratio = platform::PixelRatio(*target);
+    QImage resampled;
+    if (platform::PixelRatio(*from) != ratio)
+    {
+        const QSize size = (QSizeF(from->deviceIndependentSize()) * ratio).toSize();
+        resampled = from->scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        resampled.setDevicePixelRatio(ratio);
+        from = &resampled;
+    }
+    if (ratio != 1.0)
+    {
+        const auto device = [ratio](int logical) { return qRound(logical * ratio); };
+        x = device(x);
+        y = device(y);
+        width = device(width);
+        height = device(height);
+        xSource = device(xSource);
+        ySource = device(ySource);
+    }
     // Clip once to both images, as the original clips to the destination and reads nothing
     // outside the source; then whole rows.
     const int firstCol = std::max({0, -x, -xSource});

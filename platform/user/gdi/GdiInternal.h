@@ -53,8 +53,9 @@ private:
     CDC* dc_;
 };
 
-// The image's device pixels per logical unit: 1 for bitmaps and surfaces, the screen's ratio
-// for an owner-drawn entry, which is drawn as sharp as the control's own text.
+// The image's device pixels per logical unit: the window's ratio for its surface and for an
+// owner-drawn entry, which are drawn as sharp as the toolkit's own text; 2 for a bitmap of the 2x
+// form; 1 for other bitmaps.
 inline qreal PixelRatio(const QImage& image)
 {
     return image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;

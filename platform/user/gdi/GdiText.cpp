@@ -280,8 +280,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT
         const bool controls =
             std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20; });
         const PreparedText* prepared = controls ? nullptr : &Prepared(font, value, target);
-        const int advance = prepared != nullptr ? prepared->advance
-                                                : metrics.horizontalAdvance(value);
+        const int advance =
+            prepared != nullptr ? prepared->advance : metrics.horizontalAdvance(value);
         painter.fillRect(QRect(x, y, advance, metrics.height()), ToQColor(m_backColour));
         if (prepared != nullptr)
             painter.drawStaticText(QPointF(x, y + metrics.ascent() - prepared->ascent),
@@ -394,8 +394,10 @@ void CDC::DrawFocusRect(LPCRECT rect)
 BOOL CDC::DrawIcon(int x, int y, HICON icon)
 {
     QImage* target = TargetOf(this);
-    const QPixmap picture = platform::IconPixmap(icon, 32);
-    if (target == nullptr || picture.isNull())
+    if (target == nullptr)
+        return FALSE;
+    const QPixmap picture = platform::IconPixmap(icon, 32, platform::PixelRatio(*target));
+    if (picture.isNull())
         return FALSE;
     QPainter painter(target);
     painter.drawPixmap(x, y, picture);

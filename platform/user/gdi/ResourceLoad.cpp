@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -19,9 +20,9 @@ struct HICON__
 
 namespace platform
 {
-std::string BitmapResourcePath(UINT id)
+std::string BitmapResourcePath(UINT id, int scale)
 {
-    return ":/res/bitmap/" + std::to_string(id) + ".bmp";
+    return ":/res/bitmap/" + std::to_string(id) + (scale > 1 ? "@2x" : "") + ".bmp";
 }
 
 std::string IconResourcePath(UINT id)
@@ -74,8 +75,33 @@ QIcon IconOfHandle(HICON icon)
     return icon != nullptr ? icon->icon : QIcon();
 }
 
-QPixmap IconPixmap(HICON icon, int size)
+QPixmap IconPixmap(HICON icon, int size, qreal ratio)
 {
-    return icon != nullptr ? icon->icon.pixmap(size, size) : QPixmap();
+    return icon != nullptr ? icon->icon.pixmap(QSize(size, size), ratio) : QPixmap();
+}
+
+qreal ScreenPixelRatio()
+{
+    return qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+QImage LoadBitmapResource(UINT id, qreal ratio)
+{
+    for (const int scale : {ratio > 1.0 ? 2 : 1, 1})
+    {
+        const QString path = QString::fromStdString(BitmapResourcePath(id, scale));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QImage image = DecodeBitmapFile(file.readAll());
+        // A form the layer does not read itself (a compressed bitmap): the toolkit's reader.
+        if (image.isNull())
+            image = QImage(path).convertToFormat(QImage::Format_RGB32);
+        if (image.isNull())
+            continue;
+        image.setDevicePixelRatio(scale);
+        return image;
+    }
+    return QImage();
 }
 } // namespace platform

@@ -1,9 +1,14 @@
 #include "platform/user/windows/ModalLoop.h"
 
+#include "platform/user/windows/Widgets.h"
 #include "platform/user/windows/WindowRecord.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -34,7 +39,7 @@ void RunModalLoop(HWND hwnd, WindowKind kind, const std::string& text, UINT type
     widget->setWindowModality(Qt::ApplicationModal);
     widget->show();
     widget->raise();
-    widget->activateWindow();
+    ActivateWhenShown(widget);
 
     QEventLoop loop;
     Runs().push_back(ModalRun{hwnd, &loop});
@@ -85,6 +90,135 @@ HWND ActiveModalWindow()
         if (IsLiveWindow(run->hwnd))
             return run->hwnd;
     return nullptr;
+}
+
+namespace
+{
+// Set on a top-level widget once its window's first content has been shown.
+constexpr const char* kContentShownProperty = "kvlContentShown";
+
+void ActivateIfInactive(QWidget* widget)
+{
+    if (widget != nullptr && widget->isVisible() && !widget->isActiveWindow())
+        widget->activateWindow();
+}
+
+// Waits for the window system to put the window's first content on the screen: once the window
+// is exposed, the toolkit paints and hands over its content, and the next update request comes
+// once that content has been shown (on Wayland, the compositor's frame callback). Then the window
+// is activated if it is still inactive: most window systems focus a new window as they map it,
+// and a second request is one too many.
+class ActivationOnceShown : public QObject
+{
+public:
+    ActivationOnceShown(QWindow* window, QWidget* widget) : QObject(window), widget_(widget)
+    {
+        if (window->isExposed())
+            Exposed(window);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (window == nullptr)
+            return false;
+        if (event->type() == QEvent::Expose && window->isExposed() && !exposed_)
+            Exposed(window);
+        else if (event->type() == QEvent::UpdateRequest && exposed_)
+        {
+            if (widget_)
+                widget_->setProperty(kContentShownProperty, true);
+            QTimer::singleShot(0, widget_.data(),
+                               [widget = widget_] { ActivateIfInactive(widget); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void Exposed(QWindow* window)
+    {
+        exposed_ = true;
+        window->requestUpdate();
+    }
+
+    QPointer<QWidget> widget_;
+    bool exposed_ = false;
+};
+
+// Activates the popup, and again while its disabled owner stays the active window, a bounded
+// number of times: a compositor may refuse an activation asked for with input the program has not
+// read yet (on Wayland, the activation carries the serial of the last input event; the key that
+// switched windows may still be on its way), and grant the next one.
+void HandActivationOn(QWidget* popup, const QWidget* owner)
+{
+    popup->raise();
+    ActivateWhenShown(popup);
+    auto* retry = new QTimer(popup);
+    retry->setInterval(100);
+    QObject::connect(retry, &QTimer::timeout, popup,
+                     [popup, retry, owner = QPointer<const QWidget>(owner), tries = 0]() mutable
+                     {
+                         if (++tries > 20 || owner == nullptr || !popup->isVisible() ||
+                             QApplication::activeWindow() != owner)
+                         {
+                             retry->deleteLater();
+                             return;
+                         }
+                         ActivateWhenShown(popup);
+                     });
+    retry->start();
+}
+} // namespace
+
+void ActivateWhenShown(QWidget* window)
+{
+    if (window == nullptr || !window->isWindow())
+        return;
+    if (window->property(kContentShownProperty).toBool())
+    {
+        ActivateIfInactive(window);
+        return;
+    }
+    // Not on the screen yet: once it is (one watcher per window).
+    QWindow* handle = window->windowHandle();
+    if (handle != nullptr && handle->findChild<ActivationOnceShown*>() == nullptr)
+        handle->installEventFilter(new ActivationOnceShown(handle, window));
+}
+
+void ActivatePaintedWindow(QWidget* window)
+{
+    if (window == nullptr || !window->isWindow() || window->windowHandle() == nullptr ||
+        !window->windowHandle()->isExposed())
+    {
+        ActivateWhenShown(window);
+        return;
+    }
+    window->setProperty(kContentShownProperty, true);
+    ActivateIfInactive(window);
+}
+
+bool HandOnActivation(HWND hwnd)
+{
+    HWND__* record = Record(hwnd);
+    if (record == nullptr || !record->widget || !record->widget->isWindow())
+        return false;
+    const QWidget* activated = record->widget;
+    // The innermost run owned by the activated window: it is the enabled one of the chain (an
+    // outer run's window is itself disabled by the runs inside it).
+    for (auto run = Runs().rbegin(); run != Runs().rend(); ++run)
+    {
+        HWND__* modal = Record(run->hwnd);
+        if (modal == nullptr || !modal->widget || !modal->widget->isVisible())
+            continue;
+        if (modal->widget == activated)
+            return false;
+        if (!OwnedBy(modal->widget, activated))
+            continue;
+        HandActivationOn(modal->widget, activated);
+        return true;
+    }
+    return false;
 }
 
 void AnnounceModeless(HWND hwnd, WindowKind kind)

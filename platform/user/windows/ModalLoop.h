@@ -5,6 +5,8 @@
 
 #include "platform/user/windows/WindowEvents.h"
 
+class QWidget;
+
 namespace platform
 {
 // Shows the window (application modal) and runs until EndModal or its destruction. The shown
@@ -18,6 +20,18 @@ void HideAndEndModal(HWND hwnd);
 bool InModalRun(HWND hwnd);
 // The innermost window in a modal run, or nullptr.
 HWND ActiveModalWindow();
+// Asks the window system to activate a top-level window once its first content is on the screen,
+// if the window system has not activated it on its own by then: some compositors refuse, and
+// complain of, an activation asked for before the window has content.
+void ActivateWhenShown(QWidget* window);
+// The same for a window whose first content has just been painted and handed over on an exposed
+// window (UpdateWindow): asks at once, for a program that may hold the thread next.
+void ActivatePaintedWindow(QWidget* window);
+// A window was activated. While a modal run disables it (it owns, directly or through other
+// windows, a window in a modal run), the activation goes on to the window of the innermost such
+// run, its enabled owned popup, as the original never lets a disabled owner be the active window.
+// True when it did.
+bool HandOnActivation(HWND hwnd);
 // Tells the observer about a modeless window once the event loop runs again.
 void AnnounceModeless(HWND hwnd, WindowKind kind);
 } // namespace platform

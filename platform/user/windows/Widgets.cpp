@@ -4,6 +4,7 @@
 #include "platform/kernel/Text.h"
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/windows/KeyInput.h"
+#include "platform/user/windows/ModalLoop.h"
 #include "platform/user/gdi/ResourceLoad.h"
 #include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/WindowRecord.h"
@@ -38,9 +39,6 @@ HWND WindowOf(const QWidget* widget)
     return HandleOfWidget(widget);
 }
 
-namespace
-{
-// Whether `window` is `ancestor` or one of the windows it owns (a modeless window of a modal one).
 bool OwnedBy(const QWidget* window, const QWidget* ancestor)
 {
     for (const QWidget* w = window; w != nullptr;
@@ -49,7 +47,6 @@ bool OwnedBy(const QWidget* window, const QWidget* ancestor)
             return true;
     return false;
 }
-} // namespace
 
 QWidget* FocusWidget()
 {
@@ -77,6 +74,23 @@ void PaintWindow(QWidget* widget, HWND hwnd)
 }
 
 // ---- dialogs -------------------------------------------------------------------------------
+
+Qt::WindowFlags FrameFlags(DWORD style)
+{
+    // Without the customize hint, the toolkit would ask for every box of its default frame.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        flags |= Qt::WindowTitleHint;
+    if (style & WS_SYSMENU)
+    {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & WS_MINIMIZEBOX)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (style & WS_MAXIMIZEBOX)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
 
 DialogWidget::DialogWidget(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
@@ -203,6 +217,8 @@ bool DialogWidget::event(QEvent* event)
     const bool result = QDialog::event(event);
     if (event->type() == QEvent::WindowTitleChange)
         UpdateWindowPublication(hwnd);
+    else if (event->type() == QEvent::WindowActivate)
+        HandOnActivation(hwnd);
     return result;
 }
 

@@ -26,6 +26,12 @@ public:
     HWND hwnd = nullptr;
 };
 
+// The frame a top-level window's styles ask for, for whatever draws it (the window manager, the
+// compositor, the toolkit's own title bar): a title bar with WS_CAPTION, the system menu and close
+// box with WS_SYSMENU, and minimise and maximise boxes only with WS_MINIMIZEBOX and
+// WS_MAXIMIZEBOX on a window that has a system menu. Nothing else is offered.
+Qt::WindowFlags FrameFlags(DWORD style);
+
 // A dialog, a property sheet, a message box: top-level, keys of the dialog manager.
 class DialogWidget : public QDialog, public WindowWidget
 {
@@ -133,6 +139,9 @@ private:
 
 // Paints a window's device-context surface over what Qt drew, then tells the window WM_PAINT.
 void PaintWindow(QWidget* widget, HWND hwnd);
+// Whether the top-level `window` is `ancestor` or a window it owns, directly or through other
+// owned windows (a top-level widget's parent widget is its owner).
+bool OwnedBy(const QWidget* window, const QWidget* ancestor);
 // The property that ties every widget of the layer to its window handle.
 inline constexpr const char* kHandleProperty = "kvlWindowHandle";
 // The handle a widget of the layer stands for; nullptr for other widgets.

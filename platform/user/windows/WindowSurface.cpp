@@ -23,10 +23,15 @@ QImage* WindowSurface(HWND hwnd)
     HWND__* record = Record(hwnd);
     if (record == nullptr || !record->widget)
         return nullptr;
-    const QSize size = record->widget->size().expandedTo(QSize(1, 1));
-    if (!record->surface || record->surface->size() != size)
+    // In the window's device pixels: what the program draws at a pixel ratio of 2 (text, a
+    // bitmap's 2x form) is as sharp as the toolkit's own drawing beside it.
+    const qreal ratio = record->widget->devicePixelRatioF();
+    const QSize size = (QSizeF(record->widget->size().expandedTo(QSize(1, 1))) * ratio).toSize();
+    if (!record->surface || record->surface->size() != size ||
+        record->surface->devicePixelRatio() != ratio)
     {
         auto surface = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+        surface->setDevicePixelRatio(ratio);
         // It starts as the window's background, so raster operations (AND, OR) combine with
         // what the window shows.
         surface->fill(record->widget->palette().color(record->widget->backgroundRole()));

@@ -3,6 +3,7 @@
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/desktop/Help.h"
 #include "platform/user/windows/UpdateRegion.h"
+#include "platform/user/windows/ModalLoop.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/WindowSurface.h"
@@ -266,7 +267,7 @@ CWnd* CWnd::SetFocus()
     {
         QWidget* window = record->widget->window();
         if (window->isVisible() && !window->isActiveWindow())
-            window->activateWindow();
+            platform::ActivateWhenShown(window);
         record->widget->setFocus(Qt::OtherFocusReason);
     }
     return previous;
