@@ -32,29 +32,6 @@ using namespace std::chrono_literals;
 const std::string kInput = std::string(KVL_SOURCE_DIR) + "/tests/e2e/wayland_input.py";
 constexpr const char* kDisplayName = "kvl-wayland";
 
-// Processor time (user and system) a process has used so far, in clock ticks; -1 when it is gone.
-long ProcessorTicks(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command's name, which is in parentheses and may hold spaces.
-    const std::size_t end = text.rfind(')');
-    if (end == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int index = 3; fields >> field; ++index)
-        if (index == 14)
-            utime = std::stol(field);
-        else if (index == 15)
-        {
-            stime = std::stol(field);
-            return utime + stime;
-        }
-    return -1;
-}
-
 // The process whose program file is `program`; -1 when none runs.
 pid_t ProcessOf(const fs::path& program)
 {
@@ -314,11 +291,9 @@ TEST_F(InstalledProgramOnMutter, SheetLeftAloneCostsNoProcessorTime)
 
     const pid_t pid = ProcessOf(fs::weakly_canonical(prefix / "bin/branding"));
     ASSERT_GT(pid, 0);
-    const long before = ProcessorTicks(pid);
+    const double before = kvltest::ProcessorSeconds(pid);
     std::this_thread::sleep_for(3s); // the span measured, not a wait for something
-    const long used = ProcessorTicks(pid) - before;
-    const double share =
-        static_cast<double>(used) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 3.0;
+    const double share = (kvltest::ProcessorSeconds(pid) - before) / 3.0;
     Keys("Escape"); // Cancel
     EXPECT_TRUE(program->Ended(30s)) << "Cancel ends the program";
     // The goal is under 1 % of a core; the bound leaves room for a loaded machine's tick counts.

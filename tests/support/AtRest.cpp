@@ -1,4 +1,5 @@
 #include "tests/support/AtRest.h"
+#include "tests/support/Programs.h"
 
 #include "app/owner/Branding.h"
 #include "app/owner/PreviewDlg.h"
@@ -28,10 +29,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
 namespace kvltest
 {
@@ -47,31 +46,6 @@ double ProcessSeconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// User and system time of another process, from /proc; -1 when it cannot be read.
-double OtherProcessSeconds(pid_t pid)
-{
-    if (pid <= 0)
-        return -1;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line))
-        return -1;
-    // The name (field 2) is in parentheses and may hold spaces; the fields after it are plain.
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    unsigned long long user = 0, system = 0;
-    // Fields 3 to 13, then utime (14) and stime (15).
-    for (int i = 3; i <= 13 && fields >> field; ++i)
-    {
-    }
-    if (!(fields >> user >> system))
-        return -1;
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 WindowAtRest NotMeasured(const std::string& window, const std::string& problem)
@@ -170,7 +144,7 @@ public:
         painted_.clear();
         counting_ = true;
         const double process = ProcessSeconds();
-        const double server = OtherProcessSeconds(server_);
+        const double server = ProcessorSeconds(server_);
         const auto start = std::chrono::steady_clock::now();
         QEventLoop loop;
         QTimer::singleShot(rest_, Qt::PreciseTimer, &loop, &QEventLoop::quit);
@@ -179,7 +153,7 @@ public:
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         figures.processSeconds = ProcessSeconds() - process;
         if (server >= 0)
-            figures.serverSeconds = OtherProcessSeconds(server_) - server;
+            figures.serverSeconds = ProcessorSeconds(server_) - server;
         counting_ = false;
         figures.paints = static_cast<int>(painted_.size());
         figures.painted = painted_;

@@ -5,8 +5,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -132,5 +135,28 @@ bool Process::Ended(std::chrono::milliseconds limit)
 int Process::ExitCode() const
 {
     return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+double ProcessorSeconds(pid_t pid)
+{
+    if (pid <= 0)
+        return -1;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return -1;
+    // The name (field 2) is in parentheses and may hold spaces; the fields after it are plain.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // Fields 3 to 13, then utime (14) and stime (15).
+    for (int i = 3; i <= 13 && fields >> field; ++i)
+    {
+    }
+    if (!(fields >> user >> system))
+        return -1;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 } // namespace kvltest

@@ -35,6 +35,10 @@ std::string MachineTransport();
 // standard input); fails the test when the machine does not start.
 void Boot(const std::string& password);
 
+// The processor time (user and system) that the process `pid` has used so far, in seconds, from
+// /proc; -1 when it cannot be read (the process is gone).
+double ProcessorSeconds(pid_t pid);
+
 // A program started as a process of its own, with this test's environment and `extra` settings
 // (NAME=VALUE, replacing the same names); killed if it still runs when the object goes.
 class Process
