@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build test run screenshots bench asan fuzz install deb clean
+.PHONY: setup configure build test run screenshots bench asan fuzz install deb clean format check-format
 
 setup:
 	scripts/install-deps
@@ -46,6 +46,13 @@ install: build
 
 deb: build
 	cd $(BUILD) && cpack -G DEB
+
+# The C++ files as the checked-in .clang-format says (check-format fails on one that is not).
+format:
+	scripts/check-format --fix
+
+check-format:
+	scripts/check-format
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -168,8 +168,8 @@ TEST(CrashConsistency, KilledWritersLeaveAWholeImageAndAWholeJournal)
         journalTrimmed = journalTrimmed || journal.size() >= kJournalLimit / 2;
     }
     EXPECT_TRUE(journalTrimmed) << "no kill came after a trim; the journal holds "
-                                << ReadBytes(image + ".journal").size() << " bytes after "
-                                << stored << " writes";
+                                << ReadBytes(image + ".journal").size() << " bytes after " << stored
+                                << " writes";
     EXPECT_GT(stored, kKills / 2) << "too few writes between the kills to land inside one";
 }
 

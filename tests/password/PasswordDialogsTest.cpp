@@ -599,8 +599,8 @@ TEST_F(PasswordDialogs, FallbackShowsTheDecodedValueInGroupsOfFour)
         {"ten: as many as there are", Encoded("1234567890"), false, "1234", "5678", "90", false},
         {"nine: too short", Encoded("123456789"), false, "", "", "", true},
         {"a letter among the digits", Encoded("12345678901A"), false, "", "", "", true},
-        {"a stored owner record", "\x0F\xC4\xC4\xC4\r\nAda\r\n \r\n \r\n\xC4\xC4\xC4", false, "", "",
-         "", true},
+        {"a stored owner record", "\x0F\xC4\xC4\xC4\r\nAda\r\n \r\n \r\n\xC4\xC4\xC4", false, "",
+         "", "", true},
         {"empty", "", false, "", "", "", true},
         {"read fails", Encoded("123456789012"), true, "", "", "", true},
     };

@@ -163,8 +163,9 @@ std::vector<QImage> DecodeIconFile(const QByteArray& file)
             auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
             const unsigned char* pixels = nullptr;
             if (ownAlpha) // a 32-bit image carries its alpha in the fourth byte
-                pixels = image + Read32(image) + 4u * static_cast<std::size_t>(width) *
-                                                     static_cast<std::size_t>(rows - 1 - y);
+                pixels =
+                    image + Read32(image) +
+                    4u * static_cast<std::size_t>(width) * static_cast<std::size_t>(rows - 1 - y);
             for (int x = 0; x < width; ++x)
             {
                 const bool clear = ((mask[x / 8] >> (7 - x % 8)) & 1) != 0;
