@@ -177,13 +177,15 @@ TEST_F(Profile, FailedWriteReportsWhyAndLosesNothing)
     WriteProfileInt(path, "Options", "FirstBoot", 1);
     EXPECT_TRUE(fs::is_directory(path));
 
-    fs::remove_all(config / "Korvel");
-    Spill(path, original);
-    fs::permissions(path, fs::perms::all);
-    desktoptest::HandOver(path);
-    fs::permissions(config / "Korvel", fs::perms::owner_read | fs::perms::owner_exec |
-                                           fs::perms::group_exec | fs::perms::others_exec);
-    std::string profile = path;
+    // The other user's step works in a folder it can reach wherever the checkout is.
+    const fs::path folder = desktoptest::ReachableFolder("profile") / "Korvel";
+    const std::string profile = folder / "Branding.conf";
+    fs::remove_all(folder);
+    Spill(profile, original);
+    fs::permissions(profile, fs::perms::all);
+    desktoptest::HandOver(profile);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec |
+                                fs::perms::others_exec);
     EXPECT_TRUE(desktoptest::RunUnprivileged(
         [profile]
         {
@@ -191,10 +193,10 @@ TEST_F(Profile, FailedWriteReportsWhyAndLosesNothing)
                    ReadProfileInt(profile, "Options", "FirstBoot", 5) == 99;
         }))
         << "a folder that cannot be written in";
-    EXPECT_EQ(Slurp(path), original);
-    EXPECT_EQ(std::distance(fs::directory_iterator(config / "Korvel"), fs::directory_iterator()), 1)
+    EXPECT_EQ(Slurp(profile), original);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
         << "no temporary file left behind";
-    fs::permissions(config / "Korvel", fs::perms::owner_all);
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 // A FIFO in the profile's place has no writer: opening it to read would wait for ever, and the

@@ -26,7 +26,8 @@ class RunKey : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = fs::path(std::getenv("HOME")) / "run-key";
+        // Some cases hand folders to another user, who must reach them.
+        root = desktoptest::ReachableFolder("run-key");
         fs::remove_all(root);
         system = root / "etc-xdg";
         user = root / "config";

@@ -21,8 +21,16 @@ void Spill(const std::filesystem::path& path, const std::string& text);
 uid_t UnprivilegedUid();
 gid_t UnprivilegedGid();
 
-// Gives path (a file or folder) to that user, so the step may write there.
+// Gives path (a file or folder) to that user, so the step may write there. It fails the test,
+// naming the folder, when that user cannot reach path at all (a folder on the way that is closed
+// to others): the step would then fail for that reason and not for the one it checks.
 void HandOver(const std::string& path);
+
+// A folder for the files of an unprivileged step, reachable by that user: `HOME/name` where the
+// test's home is reachable, else (root with the checkout in a closed folder, such as /root) a
+// fresh private folder in the system's temporary area, open for passing through, removed when
+// the test program ends.
+std::filesystem::path ReachableFolder(const std::string& name);
 
 // Runs step under that user and returns its result. Under root the step runs in a forked child:
 // it can report only through its result and through files.

@@ -416,14 +416,14 @@ TEST_F(Commit, FallbackDialogAfterAnEarlierRunWroteTheDetailsShowsNoPassword)
                });
     run.Run();
 
-    EXPECT_SEQUENCE(run.timeline,
-                    Joined({{"ReadBrandingStatus", "sheet", "ReadPasswordMode",
-                             "ReadPowerLossSupport", "new password", "ChangePassword refused 0xA3",
-                             "password prompt", "ChangePassword", "password prompt closed",
-                             "ChangePassword", "WritePasswordMode", "new password closed",
-                             "ReadBrandingText", "message 103", "fall-back password",
-                             "fall-back password closed"},
-                            kWritesAndClose}));
+    EXPECT_SEQUENCE(
+        run.timeline,
+        Joined({{"ReadBrandingStatus", "sheet", "ReadPasswordMode", "ReadPowerLossSupport",
+                 "new password", "ChangePassword refused 0xA3", "password prompt", "ChangePassword",
+                 "password prompt closed", "ChangePassword", "WritePasswordMode",
+                 "new password closed", "ReadBrandingText", "message 103", "fall-back password",
+                 "fall-back password closed"},
+                kWritesAndClose}));
     const MachineState machine = sheettest::ReadMachine();
     EXPECT_TRUE(machine.branded);
     EXPECT_EQ(machine.record, (StoredDetails{15, "Ada Byron", " ", " "}));
@@ -521,14 +521,21 @@ TEST_F(Commit, AnEntryTheUserMayNotRemoveIsHiddenForThem)
 {
     CBrandingApp app;
     CMySheet sheet(kTitle);
+    // The other user's folders, reachable by it wherever the checkout is.
+    const fs::path reachable = desktoptest::ReachableFolder("run-entry");
+    const std::string savedHome = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedDirs = std::getenv("XDG_CONFIG_DIRS");
+    setenv("XDG_CONFIG_HOME", (reachable / "config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (reachable / "etc-xdg").c_str(), 1);
+    sheettest::PutRunEntry();
     const fs::path folder = sheettest::RunEntry().parent_path();
     const fs::path userFolder = sheettest::UserOverride().parent_path();
     fs::remove_all(userFolder);
     fs::create_directories(userFolder);
     desktoptest::HandOver(userFolder.parent_path());
     desktoptest::HandOver(userFolder);
-    // The other user passes through the test's home to reach both folders.
-    fs::permissions(std::getenv("HOME"), fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(reachable, fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(folder.parent_path(), fs::perms::others_exec, fs::perm_options::add);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
 
@@ -542,6 +549,8 @@ TEST_F(Commit, AnEntryTheUserMayNotRemoveIsHiddenForThem)
 
     EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
     EXPECT_NE(desktoptest::Slurp(sheettest::UserOverride()).find("Hidden=true"), std::string::npos);
+    setenv("XDG_CONFIG_HOME", savedHome.c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", savedDirs.c_str(), 1);
 }
 
 // Re-branding with the password given: the details are written with it, the status is not
