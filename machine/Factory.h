@@ -4,6 +4,8 @@
 #include "machine/MachineState.h"
 #include "machine/Secrets.h"
 
+#include <array>
+#include <optional>
 #include <string>
 
 namespace machine
@@ -14,8 +16,12 @@ struct FactorySettings
     std::uint8_t powerLossSupport = 1;
     bool devicePresent = true;
     PasswordCost cost = PasswordCost::Interactive();
+    // The fall-back password the machine is made with, for a machine whose pictures or runs must
+    // be the same each time; unset, a new random one.
+    std::optional<std::array<char, 12>> fallbackDigits;
 };
 
-// False (with the reason) only when the fall-back password cannot be hashed.
+// False (with the reason) when the fall-back password cannot be hashed or the given one is not
+// twelve digits.
 bool MakeFactoryState(const FactorySettings& settings, MachineState& state, std::string& error);
 } // namespace machine

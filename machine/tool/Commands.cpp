@@ -11,6 +11,10 @@
 
 #include <unistd.h>
 
+#include <sodium.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -95,6 +99,7 @@ int Init(machine::ImageStore& store, const Arguments& args)
     const std::string& path = store.Path();
     machine::FactorySettings settings;
     bool force = false;
+    bool fallbackFromInput = false;
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         if (args[i] == "--force")
@@ -108,12 +113,35 @@ int Init(machine::ImageStore& store, const Arguments& args)
             if (!ParseByte(args[++i], settings.machineType))
                 return Usage("--machine-type takes a number from 0 to 255, not '" + args[i] + "'");
         }
+        else if (args[i] == "--fallback-from-stdin")
+            fallbackFromInput = true;
         else
             return Usage("init: unexpected '" + args[i] + "'");
     }
+    // A secret is never taken from the command line, where other users' process lists show it.
+    if (fallbackFromInput)
+    {
+        std::array<char, 14> line{};
+        std::size_t length = std::fread(line.data(), 1, line.size(), stdin);
+        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+            --length;
+        std::array<char, 12> digits{};
+        const bool twelveDigits =
+            length == digits.size() && std::all_of(line.begin(), line.begin() + 12,
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+        std::copy_n(line.begin(), digits.size(), digits.begin());
+        sodium_memzero(line.data(), line.size());
+        if (!twelveDigits)
+            return Usage("--fallback-from-stdin: standard input must be one line of twelve digits");
+        settings.fallbackDigits = digits;
+        sodium_memzero(digits.data(), digits.size());
+    }
     machine::MachineState state;
     std::string error;
-    if (!machine::MakeFactoryState(settings, state, error))
+    const bool made = machine::MakeFactoryState(settings, state, error);
+    if (settings.fallbackDigits)
+        sodium_memzero(settings.fallbackDigits->data(), settings.fallbackDigits->size());
+    if (!made)
         return Fail("machine image " + path + ": " + error);
     if (store.Create(state, force, error) != machine::ImageStore::Outcome::Ok)
         return Fail(error);

@@ -14,6 +14,7 @@ const char kUsage[] =
     "       kvlmachine --help | --version\n"
     "\n"
     "  init [--force] [--machine-type N] [--no-power-loss] [--no-device]\n"
+    "       [--fallback-from-stdin]   the fall-back password: twelve digits on stdin\n"
     "  status [--json]\n"
     "  boot [--after-power-loss]   the password, when asked, from the terminal or stdin\n"
     "  set KEY VALUE        KEY: status, password-mode, machine-type, power-loss, device\n"

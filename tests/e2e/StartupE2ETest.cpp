@@ -3,6 +3,7 @@
 // the reminder end the program without the sheet.
 #include "tests/e2e/XServer.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Programs.h"
 
 #include <gtest/gtest.h>
 
@@ -71,3 +72,33 @@ TEST_F(OnXServer, FirstStartSilentSecondGreetsBrandLaterEnds)
     EXPECT_EQ(shelltest::FirstBoot(), 1);
 }
 } // namespace
+
+// Started where there is no graphical session (a terminal, ssh): one line saying what the program
+// needs, a failure code, no abort; on the silent first start too, and the profile is untouched.
+TEST(WithoutADisplay, TheProgramSaysItNeedsAGraphicalSessionAndFails)
+{
+    shelltest::SetFirstBoot(std::nullopt);
+    struct Row
+    {
+        const char* name;
+        const char* settings;
+    };
+    const Row rows[] = {
+        {"no display at all", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM"},
+        {"an X display that does not answer",
+         "env -u WAYLAND_DISPLAY DISPLAY=:97 QT_QPA_PLATFORM=xcb"},
+        {"a Wayland display that does not answer",
+         "env -u DISPLAY WAYLAND_DISPLAY=kvl-none-97 QT_QPA_PLATFORM=wayland"},
+    };
+    for (const Row& row : rows)
+    {
+        const kvltest::Result run =
+            kvltest::Run(std::string(row.settings) + " " + KVL_BRANDING_PROGRAM + " 2>&1");
+        EXPECT_EQ(run.status, 1) << row.name << ": " << run.output;
+        EXPECT_EQ(run.output,
+                  "branding: needs a graphical session (X11 or Wayland); no display could be "
+                  "opened\n")
+            << row.name;
+    }
+    EXPECT_EQ(shelltest::FirstBoot(), std::nullopt) << "the silent first start was not made";
+}

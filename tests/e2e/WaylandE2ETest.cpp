@@ -299,4 +299,21 @@ TEST_F(InstalledProgramOnMutter, SheetLeftAloneCostsNoProcessorTime)
     // The goal is under 1 % of a core; the bound leaves room for a loaded machine's tick counts.
     EXPECT_LT(share, 0.05) << "the sheet at rest used " << share * 100 << " % of a processor";
 }
+// Under the sanitizers: the program's windows leave no leak of the toolkit's behind that the
+// suppressions could not name (they use no GPU buffers), and a leak of ours on the same compositor
+// is still reported, with our own frame.
+TEST_F(InstalledProgramOnMutter, ALeakOfOursOnTheCompositorIsReported)
+{
+    if (!KVL_SANITIZED)
+        GTEST_SKIP() << "a leak is reported only in the sanitizer build (make asan)";
+    const e2e::Result run = e2e::Run(
+        "", std::string("DISPLAY= QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=") + kDisplayName +
+                " XDG_RUNTIME_DIR=" + runtimeDir.string() + " " + KVL_LEAK_PROBE + " 2>&1");
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("LeakSanitizer: detected memory leaks"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("LeakProbe.cpp"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Direct leak of 128 byte(s)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("unknown module"), std::string::npos) << run.output;
+}
 } // namespace

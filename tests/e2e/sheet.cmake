@@ -23,5 +23,13 @@ function(kvl_add_installed_e2e_test name source)
 endfunction()
 
 kvl_add_installed_e2e_test(e2e_branding_test BrandingE2ETest.cpp)
-# On GNOME's compositor, headless, as a Wayland client.
+# On GNOME's compositor, headless, as a Wayland client; beside it, under the sanitizers, a client
+# of ours that leaks on purpose.
 kvl_add_installed_e2e_test(e2e_wayland_test WaylandE2ETest.cpp)
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_executable(wayland_leak_probe ${CMAKE_CURRENT_LIST_DIR}/LeakProbe.cpp)
+target_link_libraries(wayland_leak_probe PRIVATE Qt6::Widgets)
+add_dependencies(e2e_wayland_test wayland_leak_probe)
+target_compile_definitions(e2e_wayland_test PRIVATE
+  KVL_LEAK_PROBE="$<TARGET_FILE:wayland_leak_probe>"
+  KVL_SANITIZED=$<BOOL:${KVL_SANITIZE}>)

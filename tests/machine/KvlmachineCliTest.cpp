@@ -291,6 +291,38 @@ TEST(Kvlmachine, DamagedImageIsReportedByEveryCommandAndKept)
     EXPECT_EQ(Tool(image, {"status"}).exit, 0);
 }
 
+// A machine made with a given fall-back password (pictures that are the same each time): the
+// twelve digits come from standard input, never the command line; anything else is refused and
+// makes no image. The machine then lets that password, and no other, past a start that asks.
+TEST(Kvlmachine, InitTakesTheFallbackPasswordFromStandardInput)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "machine.img";
+    struct Row
+    {
+        const char* name;
+        const char* input;
+        int exit;
+    };
+    const Row refused[] = {
+        {"too short", "12345\n", 2},
+        {"too long", "3141592653589\n", 2},
+        {"a letter", "31415926535x\n", 2},
+        {"two lines", "314159\n265358\n", 2},
+        {"nothing", "", 2},
+    };
+    for (const Row& row : refused)
+    {
+        EXPECT_EQ(Tool(image, {"init", "--fallback-from-stdin"}, row.input).exit, row.exit)
+            << row.name;
+        EXPECT_FALSE(std::filesystem::exists(image)) << row.name;
+    }
+    ASSERT_EQ(Tool(image, {"init", "--fallback-from-stdin"}, "314159265358\n").exit, 0);
+    ASSERT_EQ(Tool(image, {"set", "password-mode", "1"}).exit, 0);
+    EXPECT_EQ(Tool(image, {"boot"}, "000000000000\n").exit, 3);
+    EXPECT_EQ(Tool(image, {"boot"}, "314159265358\n").exit, 0);
+}
+
 TEST(Kvlmachine, JournalListsRequestsAsJsonAndClears)
 {
     TempFolder tmp;

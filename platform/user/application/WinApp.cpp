@@ -22,6 +22,9 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -171,13 +174,61 @@ QString DesktopEntry()
         return {};
     return QString::fromUtf8(file.readLine()).trimmed();
 }
+
+// While the toolkit opens the display. Without one (a terminal, ssh) it would say so in several
+// lines of its own and abort; the program says in one line what it needs and ends with a failure
+// code. What the toolkit says meanwhile is held back, and said after all once the display is
+// open.
+struct HeldMessage
+{
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+QtMessageHandler g_outerHandler = nullptr;
+std::vector<HeldMessage> g_heldMessages;
+std::string g_programName;
+
+void WhileOpeningTheDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg)
+    {
+        std::fprintf(stderr,
+                     "%s: needs a graphical session (X11 or Wayland); no display could be opened\n",
+                     g_programName.c_str());
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    g_heldMessages.push_back({type, context.category != nullptr ? context.category : "", text});
+}
+
+void DisplayOpened()
+{
+    qInstallMessageHandler(g_outerHandler);
+    for (const HeldMessage& held : g_heldMessages)
+    {
+        const QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
+        qt_message_output(held.type, context, held.text);
+    }
+    g_heldMessages.clear();
+}
 } // namespace
 
 namespace platform
 {
 int RunApplication(int argc, char** argv)
 {
+    // The windows draw into software buffers: on Wayland the toolkit's own title bars would bring
+    // in the GPU's client buffers (EGL) for nothing, and where no compositor frame comes the
+    // layer draws the windows' frames itself. A setting of the person's own is kept.
+    if (qEnvironmentVariableIsEmpty("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+    g_programName = argc > 0 && argv[0] != nullptr ? argv[0] : "program";
+    if (const auto slash = g_programName.rfind('/'); slash != std::string::npos)
+        g_programName.erase(0, slash + 1);
+    g_outerHandler = qInstallMessageHandler(WhileOpeningTheDisplay);
     QApplication application(argc, argv);
+    DisplayOpened();
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
     // The toolkit speaks the language of the program's resources: the accessibility bus tells a
