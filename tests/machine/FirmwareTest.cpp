@@ -318,6 +318,22 @@ TEST_F(FirmwareTest, InjectedFaultFailsOnlyItsRequestAndIsSeenByOtherMachines)
     EXPECT_EQ(State().brandingStatus, 0) << "a failed write was carried out";
     std::uint8_t type = 0;
     EXPECT_EQ(ReadByte(RequestKind::ReadMachineType, type), kStatusSuccess);
+
+    // A fault lasts until it is cleared: the same request fails again, on either machine.
+    for (int again = 0; again < 3; ++again)
+    {
+        EXPECT_EQ(other.HandleBlock(block.data(), kBlockSize, Transport::Device), 0xC3) << again;
+        EXPECT_EQ(WriteByte(RequestKind::WriteBrandingStatus, nullptr, 1), 0xB0) << again;
+    }
+    ASSERT_EQ(store.Update(
+                  [](MachineState& s)
+                  {
+                      s.faults.clear();
+                      return true;
+                  },
+                  error),
+              ImageStore::Outcome::Ok);
+    EXPECT_EQ(other.HandleBlock(block.data(), kBlockSize, Transport::Device), kStatusSuccess);
 }
 
 TEST_F(FirmwareTest, UnusableImageFailsEveryRequestAndIsLeftAsItWas)

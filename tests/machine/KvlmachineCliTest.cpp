@@ -330,11 +330,11 @@ TEST(Kvlmachine, JournalListsRequestsAsJsonAndClears)
     machinetest::WriteBytes(
         image + ".journal",
         "2026-01-02T03:04:05.006Z pid=12 transport=ports request=ReadBrandingStatus "
-        "function=0x10 subfunction=0x10 status=0x00\n");
+        "function=0x10 subfunction=0x03 status=0x00\n");
     ToolRun run = Tool(image, {"journal", "--json"});
     EXPECT_EQ(run.exit, 0);
     EXPECT_EQ(run.out, R"([{"time": "2026-01-02T03:04:05.006Z", "pid": 12, "transport": "ports", )"
-                       R"("request": "ReadBrandingStatus", "function": 16, "subfunction": 16, )"
+                       R"("request": "ReadBrandingStatus", "function": 16, "subfunction": 3, )"
                        R"("status": 0}])"
                        "\n");
     EXPECT_EQ(Tool(image, {"journal", "--clear"}).exit, 0);

@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"LangFrench", nullptr, nullptr, "fr_FR.UTF-8", nullptr, Language::French},
         LocaleCase{"OtherCountries", nullptr, "fr_CA", "de_AT@euro", nullptr, Language::French},
         LocaleCase{"LanguageAlone", nullptr, nullptr, "de", nullptr, Language::German},
+        LocaleCase{"LanguageAndModifier", nullptr, nullptr, "de@euro", nullptr, Language::German},
+        LocaleCase{"LanguageAndCodeset", nullptr, nullptr, "fr.UTF-8", nullptr, Language::French},
         LocaleCase{"MessagesBeforeLang", nullptr, "de_CH.UTF-8", "fr_FR.UTF-8", nullptr,
                    Language::German},
         LocaleCase{"AllBeforeMessages", "fr_BE.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", nullptr,

@@ -2,11 +2,14 @@
 // empties it; invalidating or painting a child never invalidates its parent; RDW_UPDATENOW
 // paints the window it names at once and nothing else. Recorded as WM_PAINT sequences.
 #include "platform/user/application/Afx.h"
+#include "platform/user/dialogs/QtBridge.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Scenario.h"
 #include "tests/user/TestTemplates.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,30 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(PaintsIntoChildDlg, CDialog)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// Paints a red mark on its first paint only, and nothing on later ones.
+class PaintsOnceDlg : public CDialog
+{
+public:
+    PaintsOnceDlg() : CDialog(kvltest::kFormDialog) {}
+    int paints = 0;
+
+protected:
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        if (paints++ == 0)
+        {
+            const RECT mark{2, 2, 12, 12};
+            dc.FillSolidRect(&mark, RGB(255, 0, 0));
+        }
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaintsOnceDlg, CDialog)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
@@ -116,6 +143,51 @@ TEST(UpdateRegion, EachWindowPaintsWhatItsOwnRegionHolds)
                         });
         dialog.DoModal();
         EXPECT_TRUE(scenario.Finish()) << c.name;
+    }
+}
+
+// The erase flag: invalidated without it, the window keeps what it painted before where its next
+// paint draws nothing; with it (or with RDW_ERASE), the background is drawn first.
+TEST(UpdateRegion, EraseDrawsTheBackgroundBeforeTheNextPaint)
+{
+    kvltest::RegisterTestTemplates();
+    struct Row
+    {
+        const char* name;
+        std::function<void(CWnd&)> invalidate;
+        bool markStays;
+    };
+    const Row rows[] = {
+        {"InvalidateRect without erase", [](CWnd& w) { w.InvalidateRect(nullptr, FALSE); }, true},
+        {"InvalidateRect with erase", [](CWnd& w) { w.InvalidateRect(nullptr, TRUE); }, false},
+        {"Invalidate without erase", [](CWnd& w) { w.Invalidate(FALSE); }, true},
+        {"RedrawWindow without RDW_ERASE",
+         [](CWnd& w) { w.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE); }, true},
+        {"RedrawWindow with RDW_ERASE",
+         [](CWnd& w) { w.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE); }, false},
+    };
+    for (const Row& row : rows)
+    {
+        kvltest::Scenario scenario;
+        PaintsOnceDlg dialog;
+        scenario.Expect(
+            DialogWindow(kvltest::kFormDialog),
+            [&](Window& w)
+            {
+                RunQueued();
+                QWidget* widget = platform::WidgetOf(dialog.m_hWnd);
+                ASSERT_NE(widget, nullptr);
+                const QColor red(255, 0, 0);
+                EXPECT_EQ(widget->grab().toImage().pixelColor(6, 6), red) << row.name;
+                row.invalidate(dialog);
+                RunQueued();
+                EXPECT_EQ(dialog.paints, 2) << row.name;
+                EXPECT_EQ(widget->grab().toImage().pixelColor(6, 6) == red, row.markStays)
+                    << row.name;
+                w.Press(kvltest::Key::Escape);
+            });
+        dialog.DoModal();
+        EXPECT_TRUE(scenario.Finish()) << row.name;
     }
 }
 } // namespace
