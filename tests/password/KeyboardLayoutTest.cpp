@@ -212,6 +212,11 @@ TEST_F(KeyboardLayouts, NewPasswordFieldsTypeUsEnglishOnceTheTimerHasFired)
             EXPECT_EQ(platform::BeepCount(), beeps + 1);
             QTest::qWait(1200); // the timer fired once: nothing more is loaded
             EXPECT_EQ(platform::LoadedKeyboardLayouts(), (std::vector<HKL>{kUs, kOwn}));
+            // A layout the owner picks while the dialog is open stays: the timer is gone.
+            ActivateKeyboardLayout(kOwn, 0);
+            QTest::qWait(1200);
+            EXPECT_EQ(platform::ActiveKeyboardLayout(), kOwn) << "switched back by the timer";
+            ActivateKeyboardLayout(kUs, 0);
             w.Click(IDCANCEL);
         });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);

@@ -73,6 +73,12 @@ protected:
         // Whatever a dialog did, the owner's layout is the only one left when it has gone.
         EXPECT_EQ(platform::LoadedKeyboardLayouts(),
                   std::vector<HKL>{platform::OwnKeyboardLayout()});
+        // One test's leftovers fail that test only, not every one after it.
+        const HKL own = platform::OwnKeyboardLayout();
+        for (HKL layout : platform::LoadedKeyboardLayouts())
+            if (layout != own)
+                UnloadKeyboardLayout(layout);
+        ActivateKeyboardLayout(own, 0);
     }
     void ExpectSequence(const std::vector<std::string>& expected)
     {

@@ -76,6 +76,7 @@ TEST(DialogUnits, ConversionRoundsEachMeasureLikeMulDiv)
 
 TEST(DialogUnits, DialogAndControlsArePlacedFromTheTemplate)
 {
+    kvltest::TestApplication();
     kvltest::RegisterTestTemplates();
     const BaseUnits units = platform::DialogBaseUnits(platform::DialogFont("MS Sans Serif", 8));
     const platform::DialogTemplate* tpl = platform::FindDialogTemplate(kvltest::kFormDialog);

@@ -5,6 +5,7 @@
 #include "platform/user/application/Afx.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/TestApplication.h"
 #include "tests/user/TestTemplates.h"
 
 #include <QApplication>
@@ -195,6 +196,7 @@ struct InsertionCase
 // (CR or LF); what the program sets or inserts itself is taken whole.
 TEST(Edit, InsertedTextEndsAtItsFirstLineBreak)
 {
+    kvltest::TestApplication();
     kvltest::RegisterTestTemplates();
     const auto paste = [](QKeySequence keys)
     {
