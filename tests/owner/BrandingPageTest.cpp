@@ -254,6 +254,47 @@ TEST_F(BrandingPageTest, PreviewOpensOnceRefreshesAndClosesOnce)
         });
 }
 
+// However the owner ends the preview, by its own keys or its frame, the page hears of it: the
+// preview is gone, and Preview opens a new one.
+TEST_F(BrandingPageTest, EveryWayOfEndingThePreviewTellsThePage)
+{
+    Unbranded();
+    CBranding page;
+    const struct
+    {
+        const char* way;
+        std::function<void(kvltest::Window&)> end;
+    } ways[] = {
+        {"Enter", [](kvltest::Window& p) { p.Press(kvltest::Key::Enter); }},
+        {"Escape", [](kvltest::Window& p) { p.Press(kvltest::Key::Escape); }},
+        {"Alt+F4", [](kvltest::Window& p) { p.Press(kvltest::Key::AltF4); }},
+        {"the close box, or Close on the window menu", [](kvltest::Window& p) { p.Close(); }},
+    };
+    Run(page,
+        [&](kvltest::Window& w)
+        {
+            for (const auto& way : ways)
+            {
+                w.Click(IDC_PREVIEW);
+                ASSERT_NE(page.m_pPreview, nullptr) << way.way;
+                CPreviewDlg* preview = page.m_pPreview;
+                kvltest::Window shown(platform::ShownWindow{platform::WindowKind::Dialog,
+                                                            preview->m_hWnd, preview, IDD_PREVIEW,
+                                                            "", "", 0, false});
+                way.end(shown);
+                Settle();
+                EXPECT_EQ(page.m_pPreview, nullptr) << way.way;
+                EXPECT_EQ(page.m_nPreviewCount, 0) << way.way;
+                EXPECT_EQ(OpenPreviews(), 0) << way.way;
+                EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN).str()) << way.way;
+                if (page.m_pPreview != nullptr) // left open: no further way can be tried
+                    return;
+            }
+            w.Click(IDC_PREVIEW);
+            EXPECT_EQ(OpenPreviews(), 1) << "a preview opens after all of them";
+        });
+}
+
 TEST_F(BrandingPageTest, CancellingTheSheetClosesThePreview)
 {
     Unbranded();
