@@ -7,7 +7,9 @@
 #include "platform/user/windows/Widgets.h"
 
 #include <QApplication>
+#include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -60,6 +62,47 @@ void CentreIfUnplaced(CDialog& dialog, const QPoint& placed, bool ownerless)
         return;
     dialog.CenterWindow();
 }
+// A window of its own has no place from its template: the program may move it; else it goes
+// beside the active window (PlaceBeside).
+void MakeOwnWindow(QWidget* frame)
+{
+    frame->setAttribute(Qt::WA_Moved, false);
+}
+
+// Puts a new top-level window beside `beside` on its screen, with the same frame: to its right,
+// else to its left, else below or above it, so that it covers none of it. Where none of these
+// has room the window stays where the window system (or the toolkit, centring a dialog) puts it.
+void PlaceBeside(QWidget* frame, const QWidget* beside)
+{
+    if (beside == nullptr || beside->screen() == nullptr)
+        return;
+    const QRect screen = beside->screen()->availableGeometry();
+    const QRect other = beside->frameGeometry();
+    const QRect client = beside->geometry();
+    const QMargins margins(client.left() - other.left(), client.top() - other.top(),
+                           other.right() - client.right(), other.bottom() - client.bottom());
+    const QSize size = frame->size().grownBy(margins);
+    const QPoint candidates[] = {
+        {other.right() + 1, other.top()},
+        {other.left() - size.width(), other.top()},
+        {other.left(), other.bottom() + 1},
+        {other.left(), other.top() - size.height()},
+    };
+    for (QPoint at : candidates)
+    {
+        // Kept on the screen along the side it is not placed by.
+        at.setX(std::clamp(at.x(), screen.left(),
+                           std::max(screen.left(), screen.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), screen.top(),
+                           std::max(screen.top(), screen.bottom() + 1 - size.height())));
+        const QRect outer(at, size);
+        if (screen.contains(outer) && !outer.intersects(other))
+        {
+            frame->move(at);
+            return;
+        }
+    }
+}
 } // namespace
 
 int CDialog::DoModal()
@@ -97,17 +140,29 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     const platform::DialogTemplate* tpl = TemplateOrComplain(templateId);
     if (tpl == nullptr)
         return FALSE;
-    platform::BuildDialog(*tpl, this, platform::WindowClass::Dialog, platform::OwnerWidget(parent),
-                          parent != nullptr ? parent->m_hWnd : nullptr);
+    // Without a parent, a modeless window is a top-level window of its own, as on the original
+    // system: owned by no window (so neither kept above the active one nor hidden with it), with
+    // a task-bar button of its own, and placed where the window system places a new window.
+    const bool ownWindow = parent == nullptr;
+    platform::BuildDialog(*tpl, this, platform::WindowClass::Dialog,
+                          ownWindow ? nullptr : platform::OwnerWidget(parent),
+                          ownWindow ? nullptr : parent->m_hWnd);
     HWND hwnd = m_hWnd;
+    // The active window when it was made, which it goes beside.
+    QWidget* active = ownWindow ? platform::OwnerWidget(nullptr) : nullptr;
+    if (ownWindow)
+        MakeOwnWindow(hwnd->widget);
     m_endRequested = false;
     const QPoint placed = hwnd->widget->pos();
     const BOOL focus = OnInitDialog();
     if (!platform::IsLiveWindow(hwnd))
         return FALSE;
-    CentreIfUnplaced(*this, placed,
-                     parent == nullptr || !platform::IsLiveWindow(parent->m_hWnd) ||
-                         !parent->m_hWnd->widget || !parent->m_hWnd->widget->isEnabled());
+    if (!ownWindow)
+        CentreIfUnplaced(*this, placed,
+                         !platform::IsLiveWindow(parent->m_hWnd) || !parent->m_hWnd->widget ||
+                             !parent->m_hWnd->widget->isEnabled());
+    else if (!hwnd->widget->testAttribute(Qt::WA_Moved) && !hwnd->widget->isVisible())
+        PlaceBeside(hwnd->widget, active);
     if (tpl->style & WS_VISIBLE)
     {
         QWidget* widget = hwnd->widget;
