@@ -62,20 +62,20 @@ void CentreIfUnplaced(CDialog& dialog, const QPoint& placed, bool ownerless)
         return;
     dialog.CenterWindow();
 }
-// A window of its own has no place from its template: the program may move it; else it goes
-// beside the active window (PlaceBeside).
+// A window of its own is placed when it has been initialised: the program may move it; else it
+// goes beside the active window (PlaceBeside), or where its template puts it.
 void MakeOwnWindow(QWidget* frame)
 {
     frame->setAttribute(Qt::WA_Moved, false);
 }
 
 // Puts a new top-level window beside `beside` on its screen, with the same frame: to its right,
-// else to its left, else below or above it, so that it covers none of it. Where none of these
-// has room the window stays where the window system (or the toolkit, centring a dialog) puts it.
-void PlaceBeside(QWidget* frame, const QWidget* beside)
+// else to its left, else below or above it, so that it covers none of it. False when none of
+// these has room.
+bool PlaceBeside(QWidget* frame, const QWidget* beside)
 {
     if (beside == nullptr || beside->screen() == nullptr)
-        return;
+        return false;
     const QRect screen = beside->screen()->availableGeometry();
     const QRect other = beside->frameGeometry();
     const QRect client = beside->geometry();
@@ -99,9 +99,10 @@ void PlaceBeside(QWidget* frame, const QWidget* beside)
         if (screen.contains(outer) && !outer.intersects(other))
         {
             frame->move(at);
-            return;
+            return true;
         }
     }
+    return false;
 }
 } // namespace
 
@@ -161,8 +162,9 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
         CentreIfUnplaced(*this, placed,
                          !platform::IsLiveWindow(parent->m_hWnd) || !parent->m_hWnd->widget ||
                              !parent->m_hWnd->widget->isEnabled());
-    else if (!hwnd->widget->testAttribute(Qt::WA_Moved) && !hwnd->widget->isVisible())
-        PlaceBeside(hwnd->widget, active);
+    else if (!hwnd->widget->testAttribute(Qt::WA_Moved) && !hwnd->widget->isVisible() &&
+             !PlaceBeside(hwnd->widget, active))
+        hwnd->widget->move(placed); // no room beside it: where its template puts it, on the screen
     if (tpl->style & WS_VISIBLE)
     {
         QWidget* widget = hwnd->widget;
