@@ -7,6 +7,7 @@
 #include "platform/user/windows/Widgets.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -62,13 +63,6 @@ void CentreIfUnplaced(CDialog& dialog, const QPoint& placed, bool ownerless)
         return;
     dialog.CenterWindow();
 }
-// A window of its own is placed when it has been initialised: the program may move it; else it
-// goes beside the active window (PlaceBeside), or where its template puts it.
-void MakeOwnWindow(QWidget* frame)
-{
-    frame->setAttribute(Qt::WA_Moved, false);
-}
-
 // Puts a new top-level window beside `beside` on its screen, with the same frame: to its right,
 // else to its left, else below or above it, so that it covers none of it. False when none of
 // these has room.
@@ -143,16 +137,17 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
         return FALSE;
     // Without a parent, a modeless window is a top-level window of its own, as on the original
     // system: owned by no window (so neither kept above the active one nor hidden with it), with
-    // a task-bar button of its own, and placed where the window system places a new window.
+    // a task-bar button of its own. It is placed once initialised: the program may move it; else
+    // it goes beside the window that was active, or where its template puts it when there is no
+    // room beside that.
     const bool ownWindow = parent == nullptr;
     platform::BuildDialog(*tpl, this, platform::WindowClass::Dialog,
                           ownWindow ? nullptr : platform::OwnerWidget(parent),
                           ownWindow ? nullptr : parent->m_hWnd);
     HWND hwnd = m_hWnd;
-    // The active window when it was made, which it goes beside.
-    QWidget* active = ownWindow ? platform::OwnerWidget(nullptr) : nullptr;
+    const QPointer<QWidget> active = ownWindow ? platform::OwnerWidget(nullptr) : nullptr;
     if (ownWindow)
-        MakeOwnWindow(hwnd->widget);
+        hwnd->widget->setAttribute(Qt::WA_Moved, false); // a move in OnInitDialog sets it again
     m_endRequested = false;
     const QPoint placed = hwnd->widget->pos();
     const BOOL focus = OnInitDialog();
@@ -163,7 +158,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
                          !platform::IsLiveWindow(parent->m_hWnd) || !parent->m_hWnd->widget ||
                              !parent->m_hWnd->widget->isEnabled());
     else if (!hwnd->widget->testAttribute(Qt::WA_Moved) && !hwnd->widget->isVisible() &&
-             !PlaceBeside(hwnd->widget, active))
+             !PlaceBeside(hwnd->widget, active.data()))
         hwnd->widget->move(placed); // no room beside it: where its template puts it, on the screen
     if (tpl->style & WS_VISIBLE)
     {
