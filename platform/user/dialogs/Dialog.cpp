@@ -64,8 +64,9 @@ void CentreIfUnplaced(CDialog& dialog, const QPoint& placed, bool ownerless)
     dialog.CenterWindow();
 }
 // Puts a new top-level window beside `beside` on its screen, with the same frame: to its right,
-// else to its left, else below or above it, so that it covers none of it. False when none of
-// these has room.
+// else to its left, else below or above it, so that it covers none of it. Where none of these
+// has room, the one of them (kept on the screen) that covers the least of it. False when there
+// is no window to go beside.
 bool PlaceBeside(QWidget* frame, const QWidget* beside)
 {
     if (beside == nullptr || beside->screen() == nullptr)
@@ -82,21 +83,24 @@ bool PlaceBeside(QWidget* frame, const QWidget* beside)
         {other.left(), other.bottom() + 1},
         {other.left(), other.top() - size.height()},
     };
+    QPoint best;
+    qint64 bestCovered = -1;
     for (QPoint at : candidates)
     {
-        // Kept on the screen along the side it is not placed by.
         at.setX(std::clamp(at.x(), screen.left(),
                            std::max(screen.left(), screen.right() + 1 - size.width())));
         at.setY(std::clamp(at.y(), screen.top(),
                            std::max(screen.top(), screen.bottom() + 1 - size.height())));
-        const QRect outer(at, size);
-        if (screen.contains(outer) && !outer.intersects(other))
+        const QRect covered = QRect(at, size).intersected(other);
+        const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (bestCovered < 0 || area < bestCovered)
         {
-            frame->move(at);
-            return true;
+            best = at;
+            bestCovered = area;
         }
     }
-    return false;
+    frame->move(best);
+    return true;
 }
 } // namespace
 
@@ -138,8 +142,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     // Without a parent, a modeless window is a top-level window of its own, as on the original
     // system: owned by no window (so neither kept above the active one nor hidden with it), with
     // a task-bar button of its own. It is placed once initialised: the program may move it; else
-    // it goes beside the window that was active, or where its template puts it when there is no
-    // room beside that.
+    // it goes beside the window that was active (where its template puts it when none was).
     const bool ownWindow = parent == nullptr;
     platform::BuildDialog(*tpl, this, platform::WindowClass::Dialog,
                           ownWindow ? nullptr : platform::OwnerWidget(parent),
@@ -159,7 +162,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
                              !parent->m_hWnd->widget->isEnabled());
     else if (!hwnd->widget->testAttribute(Qt::WA_Moved) && !hwnd->widget->isVisible() &&
              !PlaceBeside(hwnd->widget, active.data()))
-        hwnd->widget->move(placed); // no room beside it: where its template puts it, on the screen
+        hwnd->widget->move(placed);
     if (tpl->style & WS_VISIBLE)
     {
         QWidget* widget = hwnd->widget;
