@@ -41,24 +41,49 @@ bool IsControl(char ch)
     return code < 0x20 || code == 0x7F;
 }
 
+// Whether the power-on screen cannot show `ch`: a control character (TAB and the rest below 0x20,
+// and DEL; a line break would also end the field in the stored record), or a character that the
+// screen's character set (code page 437) has no form for, not even a near one (the letter without
+// its mark). A near form is taken: the conversion writes it.
+bool IsUnstorable(char ch)
+{
+    if (IsControl(ch))
+        return true;
+    if (ch == '?')
+        return false;
+    char in[2] = {ch, 0}, out[2] = {0, 0};
+    CharToOemA(in, out);
+    return out[0] == '?';
+}
+
 // The first character of `text` that the power-on screen cannot show, or 0 when it can show them
-// all: a control character (TAB and the rest below 0x20, and DEL; a line break would also end
-// the field in the stored record), or a character that the screen's character set (code page
-// 437) has no form for, not even a near one (the letter without its mark). A near form is taken:
-// the conversion writes it.
+// all.
 char FirstUnstorable(const CString& text)
 {
     for (int i = 0; i < text.GetLength(); ++i)
+        if (IsUnstorable(text.GetAt(i)))
+            return text.GetAt(i);
+    return 0;
+}
+
+// The first character that the power-on screen cannot show which `text` holds more often than
+// `before` does: what an edit of `before` brought in. 0 when it brought in none, so an edit of a
+// stored text that already held such a character (written by another program) is an edit like
+// any other.
+char BroughtIn(const CString& text, const CString& before)
+{
+    int held[256] = {};
+    for (int i = 0; i < before.GetLength(); ++i)
+        if (IsUnstorable(before.GetAt(i)))
+            ++held[static_cast<unsigned char>(before.GetAt(i))];
+    for (int i = 0; i < text.GetLength(); ++i)
     {
         const char ch = text.GetAt(i);
-        if (IsControl(ch))
-            return ch;
-        if (ch == '?')
+        if (!IsUnstorable(ch))
             continue;
-        char in[2] = {ch, 0}, out[2] = {0, 0};
-        CharToOemA(in, out);
-        if (out[0] == '?')
+        if (held[static_cast<unsigned char>(ch)] == 0)
             return ch;
+        --held[static_cast<unsigned char>(ch)];
     }
     return 0;
 }
@@ -230,23 +255,38 @@ void CBranding::OnPreview()
     m_pPreview->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-void CBranding::FieldChanged(int id, const CString& kept)
+void CBranding::FieldChanged(int id, CString& kept)
 {
-    if (m_bExchanging)
+    // The exchange's own texts, and a text the page puts back itself, are not the owner's edits.
+    if (m_bExchanging || m_bPuttingBack)
         return;
-    // A typed or pasted character that the power-on screen cannot show is refused at once: the
-    // field gets its last text back, and the owner is told why.
     CString text;
     GetDlgItemText(id, text);
-    if (const char ch = FirstUnstorable(text))
+    if (m_bRestoring)
+    {
+        // The stored details going back in: saved and counted, told nothing.
+        kept = text;
+        m_bModified = TRUE;
+        return;
+    }
+    // A typed or pasted character that the power-on screen cannot show is refused at once: the
+    // field gets its last text back, and the owner is told why. One that the field already held
+    // (a stored record written elsewhere) is no new input: the edit stands, and the field's
+    // validation below tells the owner about it.
+    if (const char ch = BroughtIn(text, kept))
     {
         const CString previous = kept;
+        m_bPuttingBack = TRUE;
         SetDlgItemText(id, previous);
+        m_bPuttingBack = FALSE;
         MessageBox(UnstorableMessage(ch), LoadText(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
         if (CWnd* field = GetDlgItem(id))
             field->SetFocus();
         return;
     }
+    // The edited field is saved first: the exchange below stops at the first field that fails
+    // its validation, which may be another one.
+    kept = text;
     UpdateData(TRUE);
     m_bModified = TRUE;
 }
@@ -315,13 +355,15 @@ void CBranding::OnChangePassword()
 void CBranding::RestoreDetails()
 {
     SplitStoredRecord();
-    // Each text raises the field's change notification, which marks the page modified and
-    // saves all three controls into the members: the stored lines are therefore set from
-    // copies, or the first notice would overwrite the other two with the controls' old text.
+    // Each text raises the field's change notification, which marks the page modified and saves
+    // that field. The stored lines are set from copies, as a notification saves into the members.
+    // What is stored is put back as it is, unvalidated: a line that the power-on screen cannot
+    // show whole, or one too long for the page, is told at the owner's next edit or at OK.
     const CString name = m_strName, address = m_strAddress, telephone = m_strTelephone;
+    m_bRestoring = TRUE;
     SetDlgItemText(IDC_NAME, name);
     SetDlgItemText(IDC_ADDRESS, address);
     SetDlgItemText(IDC_TELEPHONE, telephone);
+    m_bRestoring = FALSE;
     m_cboColour.SetCurSel(m_nColour);
-    UpdateData(TRUE);
 }

@@ -71,9 +71,14 @@ protected:
 private:
     void SplitStoredRecord();
     void ClosePreview();
-    void FieldChanged(int id, const CString& kept);
+    // An edit of a field, against the text it had (its member), which it then saves.
+    void FieldChanged(int id, CString& kept);
     BOOL IsBranded() const;
     // Set while this page's data exchange runs: the change notifications that the exchange
     // itself raises are not the owner's edits (the class library holds them back likewise).
     BOOL m_bExchanging = FALSE;
+    // Set while the page puts a field's last text back after refusing an edit.
+    BOOL m_bPuttingBack = FALSE;
+    // Set while RestoreDetails puts the stored lines back.
+    BOOL m_bRestoring = FALSE;
 };

@@ -182,3 +182,12 @@ void CPreviewDlg::OnCancel()
     NotifyPage();
     CDialog::OnCancel();
 }
+
+// Enter, which the dialog manager turns into OK (the preview has no button of its own, and it
+// takes the focus at every paint), ends the preview as Escape does: the page is told, or it would
+// keep counting a hidden preview as open.
+void CPreviewDlg::OnOK()
+{
+    NotifyPage();
+    CDialog::OnOK();
+}

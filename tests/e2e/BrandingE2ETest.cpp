@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -310,6 +311,165 @@ TEST_F(InstalledProgram, PastedTextStaysOnItsOwnLineOfTheRecord)
     ASSERT_EQ(status.status, 0) << status.output;
     EXPECT_NE(status.output.find("\"name\": \"Dan\", \"address\": \"1 Analytical Row\", "
                                  "\"telephone\": \"555-0101\""),
+              std::string::npos)
+        << status.output;
+}
+
+// X's name of a window as xprop writes it ("0x400011"), from xdotool's (decimal).
+std::string HexId(const std::string& window)
+{
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(window));
+    return hex;
+}
+
+// Where a window's client area lies on the screen, as xdotool reports it.
+struct Area
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    bool Meets(const Area& other) const
+    {
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
+               other.y < y + height;
+    }
+};
+
+// The preview, with a window manager: a window of its own (transient for no window of the
+// program, not kept off the task bar), opened beside the sheet, covering none of its client area
+// (on the 1024 x 768 screen, below it, over its lower frame only). Dragged over the sheet, either
+// comes above the other when clicked, and it takes its own keys while the sheet is modal: Enter
+// closes it, and the sheet's Preview opens a new one.
+TEST_F(InstalledProgram, PreviewIsAWindowOfItsOwnBesideTheSheet)
+{
+    for (const char* tool : {"xprop", "icewm", "import"})
+        if (!e2e::Installed(tool))
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+    shelltest::SetFirstBoot(1);
+    const auto manager = e2e::StartWindowManager(server->Display(), 30s);
+    ASSERT_TRUE(manager) << "icewm did not take the screen";
+    auto program = Start();
+    Keys(Window("Registration Document"), "Return"); // Brand Now
+    const std::string sheet = Window("Korvel Markwise");
+    Type(sheet, "Ada Byron");
+    Keys(sheet, "Tab Tab Tab Tab space"); // the Preview button
+    const std::string preview = Window("Preview Window");
+    ASSERT_FALSE(preview.empty());
+
+    const auto property = [&](const std::string& window, const std::string& name)
+    { return e2e::Run(server->Display(), "xprop -id " + window + " " + name).output; };
+    EXPECT_EQ(property(preview, "WM_TRANSIENT_FOR").find(HexId(sheet)), std::string::npos)
+        << "the preview is owned by the sheet: " << property(preview, "WM_TRANSIENT_FOR");
+    EXPECT_EQ(property(preview, "_NET_WM_STATE").find("SKIP_TASKBAR"), std::string::npos);
+
+    const auto area = [&](const std::string& window)
+    {
+        const std::string shell =
+            e2e::Run(server->Display(), "xdotool getwindowgeometry --shell " + window).output;
+        Area a;
+        std::sscanf(shell.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &a.x, &a.y, &a.width,
+                    &a.height);
+        return a;
+    };
+    const Area sheetArea = area(sheet), previewArea = area(preview);
+    ASSERT_GT(previewArea.width, 0);
+    EXPECT_FALSE(previewArea.Meets(sheetArea))
+        << "the preview covers the sheet: " << previewArea.x << "," << previewArea.y << " "
+        << previewArea.width << "x" << previewArea.height << " over " << sheetArea.x << ","
+        << sheetArea.y << " " << sheetArea.width << "x" << sheetArea.height;
+
+    // Dragged over the lower right of the sheet; a point of both shows the sheet's grey or the
+    // preview's black, whichever is above.
+    e2e::Run(server->Display(), "xdotool windowmove " + preview + " " +
+                                    std::to_string(sheetArea.x + 100) + " " +
+                                    std::to_string(sheetArea.y + 100));
+    const int px = sheetArea.x + 400, py = sheetArea.y + 300;
+    const auto blackAt = [&]
+    {
+        const std::string pixel =
+            e2e::Run(server->Display(), "import -window root -crop 1x1+" + std::to_string(px) +
+                                            "+" + std::to_string(py) + " txt:- | tail -1")
+                .output;
+        return pixel.find("#000000") != std::string::npos;
+    };
+    const auto clickAndWait = [&](const std::string& window, int x, int y, bool black)
+    {
+        e2e::Run(server->Display(), "xdotool mousemove --window " + window + " " +
+                                        std::to_string(x) + " " + std::to_string(y) + " click 1");
+        for (int i = 0; i < 30 && blackAt() != black; ++i)
+            std::this_thread::sleep_for(100ms);
+        return blackAt() == black;
+    };
+    EXPECT_TRUE(clickAndWait(sheet, 5, 5, false)) << "the sheet can be raised above the preview";
+    EXPECT_TRUE(clickAndWait(preview, previewArea.width - 5, previewArea.height - 5, true))
+        << "and the preview above the sheet";
+
+    // Its own keys reach it beside the modal sheet: Enter ends it, and the page knows.
+    Keys(preview, "Return");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(e2e::WaitForWindow(server->Display(), "Preview Window", 1s), "")
+        << "Enter did not close the preview";
+    Keys(sheet, "space"); // Preview again: the button still has the focus
+    EXPECT_NE(e2e::WaitForWindow(server->Display(), "Preview Window", 10s), "")
+        << "no new preview opened after Enter closed the first";
+    Keys(sheet, "Escape");
+    ASSERT_TRUE(program->Ended(30s)) << "Cancel ends the program";
+}
+
+// A machine branded by another program with a tab in the Name: the sheet shows it, the owner's
+// first key lands and brings the control-character message, the owner takes the tab out, and OK
+// writes the mended line (before, the first key ended the program with a crash).
+TEST_F(InstalledProgram, StoredTabIsToldAndCanBeTakenOut)
+{
+    sheettest::BrandMachine("Secret1", 4, "Ada\tByron", "1 Analytical Row", "555-0101");
+    shelltest::SetFirstBoot(1);
+    auto program = Start();
+    const std::string sheet = Window("Korvel Markwise");
+    Keys(sheet, "End");
+    Type(sheet, "x");
+    Keys(Window("Branding"), "Return"); // "A tab or another control character cannot be shown"
+    ASSERT_TRUE(program->Running()) << "the program ended on the owner's first key";
+    Keys(sheet, "Home Right Right Right Delete space End BackSpace"); // "Ada Byron"
+    Keys(sheet, "Return");                                            // OK
+    const std::string prompt = Window("Confirm Password");
+    Type(prompt, "Secret1");
+    Keys(prompt, "Return");
+    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the re-branding";
+    const e2e::Result status = Machine("status --json");
+    EXPECT_NE(status.output.find("\"colour\": 4, \"name\": \"Ada Byron\", \"address\": \"1 "
+                                 "Analytical Row\", \"telephone\": \"555-0101\""),
+              std::string::npos)
+        << status.output;
+}
+
+// Pasted over the whole Name, a text longer than the field lands as far as it fits; pasted
+// into the Address, a text holding letters that the program cannot hold lands without them.
+TEST_F(InstalledProgram, LongPasteKeepsWhatFits)
+{
+    if (!e2e::Installed("xclip"))
+        GTEST_SKIP() << "xclip is not installed (scripts/install-deps installs it)";
+    shelltest::SetFirstBoot(1);
+    auto program = Start();
+    Keys(Window("Registration Document"), "Return"); // Brand Now
+    const std::string sheet = Window("Korvel Markwise");
+    std::string ninety;
+    for (int i = 0; i < 9; ++i)
+        ninety += "Name" + std::to_string(i) + "-abcd";
+    ASSERT_EQ(ninety.size(), 90u);
+    Type(sheet, "Ada");
+    Clipboard(ninety);
+    Keys(sheet, "ctrl+a ctrl+v Tab");
+    Clipboard("Zo\xC3\xAB \xC5\x81\xC3\xB3"
+              "d\xC5\xBA"); // Zoë Łódź: Ł and ź have no ANSI code
+    Keys(sheet, "ctrl+v Tab");
+    Type(sheet, "555-0101");
+    Keys(sheet, "Return"); // OK
+    SetFirstPassword("Secret1");
+    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the branding";
+    const e2e::Result status = Machine("status --json");
+    EXPECT_NE(status.output.find("\"name\": \"" + ninety.substr(0, 78) +
+                                 "\", \"address\": \"Zo\xC3\xAB "
+                                 "\xC3\xB3"
+                                 "d\", \"telephone\": \"555-0101\""),
               std::string::npos)
         << status.output;
 }

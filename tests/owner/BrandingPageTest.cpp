@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 
 #include <filesystem>
 #include <memory>
@@ -253,6 +254,47 @@ TEST_F(BrandingPageTest, PreviewOpensOnceRefreshesAndClosesOnce)
         });
 }
 
+// However the owner ends the preview, by its own keys or its frame, the page hears of it: the
+// preview is gone, and Preview opens a new one.
+TEST_F(BrandingPageTest, EveryWayOfEndingThePreviewTellsThePage)
+{
+    Unbranded();
+    CBranding page;
+    const struct
+    {
+        const char* way;
+        std::function<void(kvltest::Window&)> end;
+    } ways[] = {
+        {"Enter", [](kvltest::Window& p) { p.Press(kvltest::Key::Enter); }},
+        {"Escape", [](kvltest::Window& p) { p.Press(kvltest::Key::Escape); }},
+        {"Alt+F4", [](kvltest::Window& p) { p.Press(kvltest::Key::AltF4); }},
+        {"the close box, or Close on the window menu", [](kvltest::Window& p) { p.Close(); }},
+    };
+    Run(page,
+        [&](kvltest::Window& w)
+        {
+            for (const auto& way : ways)
+            {
+                w.Click(IDC_PREVIEW);
+                ASSERT_NE(page.m_pPreview, nullptr) << way.way;
+                CPreviewDlg* preview = page.m_pPreview;
+                kvltest::Window shown(platform::ShownWindow{platform::WindowKind::Dialog,
+                                                            preview->m_hWnd, preview, IDD_PREVIEW,
+                                                            "", "", 0, false});
+                way.end(shown);
+                Settle();
+                EXPECT_EQ(page.m_pPreview, nullptr) << way.way;
+                EXPECT_EQ(page.m_nPreviewCount, 0) << way.way;
+                EXPECT_EQ(OpenPreviews(), 0) << way.way;
+                EXPECT_EQ(w.Text(IDC_PREVIEW), Text(IDS_PREVIEW_AGAIN).str()) << way.way;
+                if (page.m_pPreview != nullptr) // left open: no further way can be tried
+                    return;
+            }
+            w.Click(IDC_PREVIEW);
+            EXPECT_EQ(OpenPreviews(), 1) << "a preview opens after all of them";
+        });
+}
+
 TEST_F(BrandingPageTest, CancellingTheSheetClosesThePreview)
 {
     Unbranded();
@@ -420,6 +462,142 @@ TEST_F(BrandingPageTest, CharacterThePowerOnScreenCannotShowIsRefused)
         });
     EXPECT_EQ(refusals, 2);
 }
+
+// A stored record of any bytes shows and can be edited. A byte that comes back from the OEM
+// conversion as a character the power-on screen cannot show (a control character) is told at the
+// owner's next edit, which lands, and at OK; the owner can take it out. Putting the stored details
+// back (RestoreDetails) tells nothing. No case may loop.
+struct StoredByteCase
+{
+    std::string field; // the Name line as stored, in OEM
+    bool told;         // the owner's next edit brings the control-character message
+};
+
+void PrintTo(const StoredByteCase& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(c.field);
+}
+
+std::vector<StoredByteCase> StoredByteCases()
+{
+    std::vector<StoredByteCase> cases;
+    for (int b = 0x01; b < 0x20; ++b)
+        if (b != '\r') // a CR ends the line in the record itself
+            // 0x14 and 0x15 are the pilcrow and the section sign of the text screen's set.
+            cases.push_back(
+                {"Ada" + std::string(1, static_cast<char>(b)) + "B", b != 0x14 && b != 0x15});
+    cases.push_back({"Ada\x7F"
+                     "B",
+                     true});
+    cases.push_back({"Ada\xFF"
+                     "B",
+                     false}); // no-break space
+    for (const char* box : {"\xB3", "\xC4", "\xCD", "\xDA", "\xBA", "\xDB"})
+        cases.push_back({"Ada" + std::string(box) + "B", false});
+    cases.push_back({"Ada\t\x01"
+                     "B",
+                     true});                        // two of them side by side
+    cases.push_back({std::string(80, 'N'), false}); // longer than the page takes
+    return cases;
+}
+
+class StoredBytesTest : public BrandingPageTest,
+                        public ::testing::WithParamInterface<StoredByteCase>
+{
+};
+
+TEST_P(StoredBytesTest, ShowsAndIsEditableWithoutALoop)
+{
+    const StoredByteCase& c = GetParam();
+    const std::string rule(c.field.size(), '\xC4');
+    const CString record =
+        ("\x04" + rule + "\r\n" + c.field + "\r\n1 Row\r\n555\r\n" + rule).c_str();
+    Branded(record);
+    CBranding page;
+    char ansi[100] = {};
+    OemToCharA(c.field.c_str(), ansi);
+    const std::string shown = ansi;
+    const bool tooLong = shown.size() > OWNER_FIELD_MAX;
+    int told = 0;
+    Run(
+        page,
+        [&](kvltest::Window& w)
+        {
+            EXPECT_EQ(ControlText(page, IDC_NAME), shown) << "shown as stored";
+            EXPECT_EQ(page.m_strName, shown);
+
+            // Put back unchanged: nothing is told, the page counts it modified.
+            page.RestoreDetails();
+            EXPECT_EQ(told, 0);
+            EXPECT_EQ(ControlText(page, IDC_NAME), shown);
+            EXPECT_EQ(page.m_strName, shown);
+            EXPECT_EQ(ControlText(page, IDC_ADDRESS), "1 Row");
+            EXPECT_EQ(page.m_strAddress, "1 Row");
+            EXPECT_TRUE(page.m_bModified);
+
+            // The owner's next edit: a letter at the end (a full field refuses it), or the last
+            // character taken away.
+            auto* edit = qobject_cast<QLineEdit*>(w.Control(IDC_NAME));
+            ASSERT_NE(edit, nullptr);
+            std::string edited = shown;
+            if (tooLong)
+            {
+                edit->setFocus();
+                edit->end(false);
+                w.Press(kvltest::Key::Backspace);
+                edited.pop_back();
+            }
+            else
+            {
+                w.Type(IDC_NAME, "x");
+                edited += "x";
+            }
+            EXPECT_EQ(ControlText(page, IDC_NAME), edited) << "the edit lands";
+            EXPECT_EQ(page.m_strName, edited);
+            EXPECT_EQ(told, c.told || tooLong ? 1 : 0);
+
+            // The owner takes the unshowable part out ("Ada", then what followed it), and the
+            // page takes it without a word.
+            const int before = told;
+            edit->setFocus();
+            if (tooLong)
+                edit->setSelection(OWNER_FIELD_MAX, 100);
+            else
+                edit->setSelection(3, static_cast<int>(shown.size()) - 4);
+            w.Press(kvltest::Key::Backspace);
+            const std::string mended = tooLong ? shown.substr(0, OWNER_FIELD_MAX)
+                                               : "Ada" + edited.substr(shown.size() - 1);
+            EXPECT_EQ(ControlText(page, IDC_NAME), mended);
+            EXPECT_EQ(page.m_strName, mended);
+            EXPECT_EQ(told, before);
+            EXPECT_TRUE(page.UpdateData(TRUE));
+            EXPECT_EQ(ControlText(page, IDC_ADDRESS), "1 Row");
+        },
+        [&](kvltest::Scenario& scenario)
+        {
+            if (!c.told && !tooLong)
+                return;
+            scenario.Expect(kvltest::MessageBoxWindow(tooLong ? "" : Text(IDS_APP_NAME).str()),
+                            [&](kvltest::Window& box)
+                            {
+                                ++told;
+                                EXPECT_EQ(box.MessageText(),
+                                          tooLong ? "Please enter no more than 78 characters."
+                                                  : Text(IDS_CONTROL_NOT_SHOWN).str());
+                                box.Press(kvltest::Key::Enter);
+                            });
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, StoredBytesTest, ::testing::ValuesIn(StoredByteCases()),
+                         [](const ::testing::TestParamInfo<StoredByteCase>& info)
+                         {
+                             // Named by the stored bytes after "Ada".
+                             std::string name = "Bytes";
+                             for (unsigned char ch : info.param.field.substr(3, 2))
+                                 name += "_" + std::to_string(ch);
+                             return name;
+                         });
 
 // The stored record cannot be read when the page is made: the page starts with the defaults of
 // an unbranded machine, keeps no record, and tells nothing.

@@ -1,6 +1,7 @@
 // Edit controls: change notifications also for the program's own changes, the Windows-1252
 // filter on typed characters, the ALT flag of WM_CHAR, the text limit, inserted text cut at its
-// first line break, and a subclassed edit's own WM_CHAR handler.
+// first line break, a paste cut to what fits and can be held, and a subclassed edit's own WM_CHAR
+// handler.
 #include "platform/kernel/Text.h"
 #include "platform/user/application/Afx.h"
 #include "tests/support/MessageRecorder.h"
@@ -270,5 +271,73 @@ TEST(Edit, InsertedTextEndsAtItsFirstLineBreak)
                         w.Press(kvltest::Key::Escape);
                     });
     dialog.DoModal();
+}
+
+// A paste lands as far as it fits within the limit, up to its first line break, without the
+// characters that Windows-1252 cannot hold; whatever it loses beeps once, and a paste of which
+// nothing is left changes nothing (the selection stays). What lies outside the selection stays
+// also when the program made the text longer than the limit.
+TEST(Edit, PasteKeepsWhatFitsAndWhatCanBeHeld)
+{
+    kvltest::RegisterTestTemplates();
+    const struct
+    {
+        const char* name;
+        int limit;            // 0: the control's default
+        const char* text;     // set by the program first (Windows-1252)
+        int selStart, selEnd; // the selection the paste replaces (equal: the cursor)
+        const char* pasted;   // UTF-8
+        const char* expected; // Windows-1252
+        unsigned beeps;
+    } cases[] = {
+        {"fits exactly", 5, "ab", 2, 2, "cde", "abcde", 0},
+        {"longer than the room left", 5, "ab", 2, 2, "cdefgh", "abcde", 1},
+        {"over the whole text, longer than the limit", 10, "old", 0, 3, "abcdefghijklmnopqrst",
+         "abcdefghij", 1},
+        {"in the middle", 6, "abcd", 2, 2, "XYZW", "abXYcd", 1},
+        {"up to a line break, then cut to fit", 4, "", 0, 0, "abcdefg\r\nxyz", "abcd", 1},
+        {"a line break within the room: cut silently", 10, "", 0, 0, "Dan\nEvil", "Dan", 0},
+        {"characters Windows-1252 lacks are left out", 0, "", 0, 0,
+         "Zo\xC3\xAB \xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "Zo\xEB \xF3"
+         "d",
+         1},
+        {"nothing holdable: the selection stays", 0, "abcd", 1, 3, "\xC5\x81\xC5\xBA", "abcd", 1},
+        {"a full field takes nothing", 3, "abc", 3, 3, "X", "abc", 1},
+        {"a text set longer than the limit takes nothing", 3, "abcdef", 6, 6, "X", "abcdef", 1},
+        {"nor over a part of it", 3, "abcdef", 4, 6, "X", "abcdef", 1},
+        {"but what brings it within the limit", 3, "abcdef", 1, 6, "XYZ", "aXY", 1},
+    };
+    for (const auto& c : cases)
+    {
+        kvltest::Scenario scenario;
+        CDialog dialog(kvltest::kFormDialog);
+        scenario.Expect(DialogWindow(kvltest::kFormDialog),
+                        [&](Window& w)
+                        {
+                            auto* control = static_cast<CEdit*>(dialog.GetDlgItem(1000));
+                            auto* edit = qobject_cast<QLineEdit*>(w.Control(1000));
+                            ASSERT_NE(edit, nullptr);
+                            if (c.limit > 0)
+                                control->LimitText(c.limit);
+                            control->SetWindowText(c.text);
+                            edit->setFocus();
+                            control->SetSel(c.selStart, c.selEnd);
+                            QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+                            const unsigned beeps = platform::BeepCount();
+                            QTest::keySequence(edit, QKeySequence::Paste);
+                            EXPECT_EQ(w.Text(1000), c.expected) << c.name;
+                            EXPECT_EQ(platform::BeepCount() - beeps, c.beeps) << c.name;
+                            if (c.selStart != c.selEnd && w.Text(1000) == c.text)
+                            {
+                                EXPECT_EQ(edit->selectedText().size(), c.selEnd - c.selStart)
+                                    << c.name;
+                            }
+                            w.Press(kvltest::Key::Escape);
+                        });
+        dialog.DoModal();
+        EXPECT_TRUE(scenario.Finish()) << c.name;
+    }
 }
 } // namespace

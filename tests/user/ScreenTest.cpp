@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -253,6 +254,65 @@ TEST(Screen, UnownedModalWindowIsOwnedByTheActiveWindowWhichHandsItActivation)
         EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.name;
         EXPECT_TRUE(scenario.Finish()) << c.name << "\n" << scenario.Transcript();
     }
+}
+
+// Counts the windows that a modal run blocks (each gets the toolkit's WindowBlocked notice).
+class BlockedWindows : public QObject
+{
+public:
+    std::vector<const QObject*> blocked;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked.push_back(target);
+        return false;
+    }
+};
+
+// A modeless window made without a parent while a modal one runs is a top-level window of its
+// own: owned by no window, placed beside the active one without covering it, and not blocked
+// by the modal run, which blocks only its owners; made with a parent, it is that window's.
+TEST(Screen, ModelessWindowWithoutAParentIsAWindowOfItsOwn)
+{
+    kvltest::RegisterTestTemplates();
+    kvltest::Scenario scenario;
+    scenario.AllowModeless(kvltest::kVisibleDialog);
+    scenario.Expect(
+        DialogWindow(kvltest::kNestedDialog),
+        [&](Window& w)
+        {
+            QWidget* modal = platform::WidgetOf(w.Handle());
+            CWnd* modalWnd = CWnd::FromHandle(w.Handle());
+            BlockedWindows watch;
+            qApp->installEventFilter(&watch);
+            CDialog own(kvltest::kVisibleDialog), owned(kvltest::kVisibleDialog);
+            ASSERT_TRUE(own.Create(kvltest::kVisibleDialog, nullptr));
+            ASSERT_TRUE(owned.Create(kvltest::kVisibleDialog, modalWnd));
+            QCoreApplication::processEvents();
+            qApp->removeEventFilter(&watch);
+
+            QWidget* ownFrame = platform::WidgetOf(own.m_hWnd);
+            QWidget* ownedFrame = platform::WidgetOf(owned.m_hWnd);
+            ASSERT_NE(ownFrame->windowHandle(), nullptr);
+            EXPECT_EQ(ownFrame->parentWidget(), nullptr);
+            EXPECT_EQ(ownFrame->windowHandle()->transientParent(), nullptr);
+            EXPECT_EQ(ownedFrame->windowHandle()->transientParent(), modal->windowHandle());
+            EXPECT_FALSE(ownFrame->frameGeometry().intersects(modal->frameGeometry()))
+                << "beside the active window, not over it";
+            EXPECT_TRUE(
+                ownFrame->screen()->availableGeometry().contains(ownFrame->frameGeometry()));
+            for (const QObject* target : watch.blocked)
+                EXPECT_TRUE(target != ownFrame && target != ownFrame->windowHandle())
+                    << "the modal run blocks the window of its own";
+            own.DestroyWindow();
+            owned.DestroyWindow();
+            w.Press(Key::Escape);
+        });
+    CDialog dialog(kvltest::kNestedDialog);
+    dialog.DoModal();
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
 }
 
 // A modal window opened from a button of another has the focus as soon as it shows, before the

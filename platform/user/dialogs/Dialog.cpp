@@ -7,7 +7,10 @@
 #include "platform/user/windows/Widgets.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -60,6 +63,45 @@ void CentreIfUnplaced(CDialog& dialog, const QPoint& placed, bool ownerless)
         return;
     dialog.CenterWindow();
 }
+// Puts a new top-level window beside `beside` on its screen, with the same frame: to its right,
+// else to its left, else below or above it, so that it covers none of it. Where none of these
+// has room, the one of them (kept on the screen) that covers the least of it. False when there
+// is no window to go beside.
+bool PlaceBeside(QWidget* frame, const QWidget* beside)
+{
+    if (beside == nullptr || beside->screen() == nullptr)
+        return false;
+    const QRect screen = beside->screen()->availableGeometry();
+    const QRect other = beside->frameGeometry();
+    const QRect client = beside->geometry();
+    const QMargins margins(client.left() - other.left(), client.top() - other.top(),
+                           other.right() - client.right(), other.bottom() - client.bottom());
+    const QSize size = frame->size().grownBy(margins);
+    const QPoint candidates[] = {
+        {other.right() + 1, other.top()},
+        {other.left() - size.width(), other.top()},
+        {other.left(), other.bottom() + 1},
+        {other.left(), other.top() - size.height()},
+    };
+    QPoint best;
+    qint64 bestCovered = -1;
+    for (QPoint at : candidates)
+    {
+        at.setX(std::clamp(at.x(), screen.left(),
+                           std::max(screen.left(), screen.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), screen.top(),
+                           std::max(screen.top(), screen.bottom() + 1 - size.height())));
+        const QRect covered = QRect(at, size).intersected(other);
+        const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (bestCovered < 0 || area < bestCovered)
+        {
+            best = at;
+            bestCovered = area;
+        }
+    }
+    frame->move(best);
+    return true;
+}
 } // namespace
 
 int CDialog::DoModal()
@@ -97,17 +139,30 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     const platform::DialogTemplate* tpl = TemplateOrComplain(templateId);
     if (tpl == nullptr)
         return FALSE;
-    platform::BuildDialog(*tpl, this, platform::WindowClass::Dialog, platform::OwnerWidget(parent),
-                          parent != nullptr ? parent->m_hWnd : nullptr);
+    // Without a parent, a modeless window is a top-level window of its own, as on the original
+    // system: owned by no window (so neither kept above the active one nor hidden with it), with
+    // a task-bar button of its own. It is placed once initialised: the program may move it; else
+    // it goes beside the window that was active (where its template puts it when none was).
+    const bool ownWindow = parent == nullptr;
+    platform::BuildDialog(*tpl, this, platform::WindowClass::Dialog,
+                          ownWindow ? nullptr : platform::OwnerWidget(parent),
+                          ownWindow ? nullptr : parent->m_hWnd);
     HWND hwnd = m_hWnd;
+    const QPointer<QWidget> active = ownWindow ? platform::OwnerWidget(nullptr) : nullptr;
+    if (ownWindow)
+        hwnd->widget->setAttribute(Qt::WA_Moved, false); // a move in OnInitDialog sets it again
     m_endRequested = false;
     const QPoint placed = hwnd->widget->pos();
     const BOOL focus = OnInitDialog();
     if (!platform::IsLiveWindow(hwnd))
         return FALSE;
-    CentreIfUnplaced(*this, placed,
-                     parent == nullptr || !platform::IsLiveWindow(parent->m_hWnd) ||
-                         !parent->m_hWnd->widget || !parent->m_hWnd->widget->isEnabled());
+    if (!ownWindow)
+        CentreIfUnplaced(*this, placed,
+                         !platform::IsLiveWindow(parent->m_hWnd) || !parent->m_hWnd->widget ||
+                             !parent->m_hWnd->widget->isEnabled());
+    else if (!hwnd->widget->testAttribute(Qt::WA_Moved) && !hwnd->widget->isVisible() &&
+             !PlaceBeside(hwnd->widget, active.data()))
+        hwnd->widget->move(placed);
     if (tpl->style & WS_VISIBLE)
     {
         QWidget* widget = hwnd->widget;

@@ -1,5 +1,6 @@
 #include "platform/user/dialogs/DialogBuilder.h"
 
+#include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
 #include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/dialogs/DialogUnits.h"
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QValidator>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -57,43 +59,71 @@ std::pair<int, int> InsertedPiece(const QString& before, const QString& after, i
     return {start, end};
 }
 
-// What an edit takes from the owner, by typing, pasting, dropping or an input method: an
-// inserted piece up to its first line break (CR or LF), text that Windows-1252 can hold, and no
-// growth past the control's limit.
+// What an edit takes from the owner, by typing, pasting, dropping or an input method, as the
+// original single-line edit takes it: an inserted piece up to its first line break (CR or LF),
+// without the characters that Windows-1252 cannot hold, and only as much of it as fits within
+// the control's limit. A piece cut for either of the last two reasons beeps; one of which nothing
+// is left is refused whole (the text and its selection stay), also with a beep. A text the
+// program sets or inserts itself is taken whole.
 class AnsiValidator : public QValidator
 {
 public:
     explicit AnsiValidator(EditWidget* edit) : QValidator(edit), edit_(edit) {}
     State validate(QString& input, int& cursor) const override
     {
-        QString taken = input;
-        int at = cursor;
-        if (!edit_->settingByProgram)
-        {
-            const auto [start, end] = InsertedPiece(edit_->accepted, input, cursor);
-            for (int i = start; i < end; ++i)
-                if (IsLineBreak(input[i]))
-                {
-                    taken = input.left(i) + input.mid(end);
-                    at = i;
-                    break;
-                }
-        }
-        for (char32_t cp : taken.toUcs4())
+        if (edit_->settingByProgram)
+            return Holdable(input) ? Acceptable : Invalid;
+        const auto [start, end] = InsertedPiece(edit_->accepted, input, cursor);
+        int offered = end; // the piece ends at its first line break
+        for (int i = start; i < end; ++i)
+            if (IsLineBreak(input[i]))
+            {
+                offered = i;
+                break;
+            }
+        bool cut = false;
+        QString piece;
+        for (char32_t cp : QStringView(input).mid(start, offered - start).toUcs4())
         {
             unsigned char byte = 0;
-            if (!AnsiFromCodePoint(cp, byte))
-                return Invalid;
+            if (AnsiFromCodePoint(cp, byte))
+                piece += QChar(cp); // Windows-1252 holds nothing outside the first plane
+            else
+                cut = true;
         }
-        const int length = static_cast<int>(taken.size());
-        if (length > edit_->limit && length > edit_->accepted.size())
+        // What the piece does not replace stays, even past the limit (a longer text that the
+        // program set); the piece gets only the room left.
+        const int kept = static_cast<int>(input.size()) - (end - start);
+        const int room = std::max(0, edit_->limit - kept);
+        if (piece.size() > room)
+        {
+            piece.truncate(room);
+            cut = true;
+        }
+        if (cut && piece.isEmpty())
+        {
+            Beep(0, 0);
             return Invalid;
-        input = taken;
-        cursor = at;
+        }
+        if (cut)
+            Beep(0, 0);
+        input = input.left(start) + piece + input.mid(end);
+        cursor = start + static_cast<int>(piece.size());
         return Acceptable;
     }
 
 private:
+    static bool Holdable(const QString& text)
+    {
+        for (char32_t cp : text.toUcs4())
+        {
+            unsigned char byte = 0;
+            if (!AnsiFromCodePoint(cp, byte))
+                return false;
+        }
+        return true;
+    }
+
     EditWidget* edit_;
 };
 

@@ -36,7 +36,9 @@ void RunModalLoop(HWND hwnd, WindowKind kind, const std::string& text, UINT type
     if (record == nullptr || !record->widget)
         return;
     QWidget* widget = record->widget;
-    widget->setWindowModality(Qt::ApplicationModal);
+    // As the original disables a modal window's owner: the run blocks its owner and the owner's
+    // owners, not a window of its own beside it (a modeless window made without a parent).
+    widget->setWindowModality(Qt::WindowModal);
     widget->show();
     widget->raise();
     ActivateWhenShown(widget);
