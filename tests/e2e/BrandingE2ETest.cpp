@@ -8,10 +8,14 @@
 #include "tests/sheet/SheetTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 
+#include <QPoint>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,9 +130,58 @@ protected:
         Keys(Window("Fall Back Password"), "space");
     }
 
+    // The centre of the window's own area on the screen (without the window manager's frame).
+    QPoint Centre(const std::string& window) const
+    {
+        const e2e::Result info = e2e::Run(server->Display(), "xwininfo -id " + window);
+        int x = 0, y = 0, width = 0, height = 0;
+        std::istringstream lines(info.output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &x);
+            std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &y);
+            std::sscanf(line.c_str(), "  Width: %d", &width);
+            std::sscanf(line.c_str(), "  Height: %d", &height);
+        }
+        EXPECT_GT(width, 0) << info.output;
+        return QPoint(x + width / 2, y + height / 2);
+    }
+
     fs::path prefix;
     std::unique_ptr<e2e::XServer> server;
 };
+
+// The sheet opens where the welcome before it opened, centred on the screen, with and without a
+// window manager, at one and two device pixels a pixel (the toolkit's own placement guessed at a
+// frame and put it up and to the left).
+TEST_F(InstalledProgram, SheetIsCentredAsTheDialogsAre)
+{
+    if (!e2e::Installed("xwininfo"))
+        GTEST_SKIP() << "xwininfo is not installed (scripts/install-deps installs x11-utils)";
+    for (const bool managed : {false, true})
+        for (const char* ratio : {"1", "2"})
+        {
+            std::unique_ptr<kvltest::Process> manager;
+            if (managed)
+                manager = e2e::StartWindowManager(server->Display(), 30s);
+            shelltest::SetFirstBoot(1);
+            auto program = Start({std::string("QT_SCALE_FACTOR=") + ratio});
+            const std::string welcome = Window("Registration Document");
+            ASSERT_FALSE(welcome.empty());
+            std::this_thread::sleep_for(500ms); // placed by the window manager
+            const QPoint dialogCentre = Centre(welcome);
+            Keys(welcome, "Return"); // Brand Now
+            const std::string sheet = Window("Korvel Markwise");
+            ASSERT_FALSE(sheet.empty());
+            std::this_thread::sleep_for(500ms);
+            const QPoint off = Centre(sheet) - dialogCentre;
+            EXPECT_LE(off.manhattanLength(), 2)
+                << (managed ? "with" : "without") << " a window manager, at " << ratio
+                << "x: the sheet's centre is off the welcome's by " << off.x() << "," << off.y();
+            Keys(sheet, "Escape");
+            EXPECT_TRUE(program->Ended(30s));
+        }
+}
 
 // Log on twice (the first start in a profile only records itself), Brand Now, the details, Red,
 // OK on an empty password (told), the password twice with "every time the PC is started", the
