@@ -147,6 +147,36 @@ protected:
         return QPoint(x + width / 2, y + height / 2);
     }
 
+    // The help viewer's window carries the program's icon, and its class is the name of the
+    // viewer's own desktop entry, which the installation holds out of the menu.
+    void ExpectHelpNamedAndDrawnByTheDesktop(const std::string& help) const
+    {
+        if (!e2e::Installed("xprop"))
+            return;
+        EXPECT_EQ(e2e::Run(server->Display(), "xprop -id " + help + " WM_CLASS").output,
+                  "WM_CLASS(STRING) = \"markwise-help\", \"markwise-help\"\n");
+        // 32 x 32 pixels at least: the width, the height, then a word for each pixel.
+        const e2e::Result icon =
+            e2e::Run(server->Display(), "xprop -id " + help + " -notype 32c _NET_WM_ICON");
+        unsigned width = 0, height = 0;
+        EXPECT_EQ(std::sscanf(icon.output.c_str(), "_NET_WM_ICON = %u, %u", &width, &height), 2)
+            << icon.output;
+        EXPECT_GE(width, 32u);
+        EXPECT_GE(height, 32u);
+        const fs::path entry = prefix / "share/applications/markwise-help.desktop";
+        ASSERT_TRUE(fs::exists(entry)) << "the viewer's desktop entry";
+        for (const char* line :
+             {"^StartupWMClass=markwise-help$", "^NoDisplay=true$", "^Icon=markwise-branding$"})
+            EXPECT_EQ(e2e::Run("", std::string("grep -c '") + line + "' " + entry.string()).output,
+                      "1\n")
+                << line;
+        // The installed viewer, by its path for the prefix installed to.
+        EXPECT_EQ(
+            e2e::Run("", "grep -c '^Exec=/.*/bin/markwise-help %f$' " + entry.string()).output,
+            "1\n");
+        EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/32x32/apps/markwise-branding.png"));
+    }
+
     fs::path prefix;
     std::unique_ptr<e2e::XServer> server;
 };
@@ -294,6 +324,7 @@ TEST_F(InstalledProgram, HelpIsUsableBesideTheModalSheetAndOutlivesTheProgram)
     Keys(sheet, "F1");
     const std::string help = Window("Markwise Help");
     ASSERT_FALSE(help.empty());
+    ExpectHelpNamedAndDrawnByTheDesktop(help);
     if (manager)
     {
         std::string active;
