@@ -181,6 +181,73 @@ protected:
     std::unique_ptr<e2e::XServer> server;
 };
 
+// What the window manager offers for each window (the actions it lists on it, and the Motif
+// hints it read them from) is what the window's styles give: no window of the program can be
+// sized, minimised or maximised, and only a window with a system menu can be closed from its
+// title bar (the welcome has none). On icewm and, where installed, on GNOME's window manager.
+TEST_F(InstalledProgram, TitleBarsOfferOnlyTheWindowsBoxes)
+{
+    if (!e2e::Installed("xprop"))
+        GTEST_SKIP() << "xprop is not installed (scripts/install-deps installs x11-utils)";
+    std::vector<std::string> managers;
+    if (e2e::Installed("icewm"))
+        managers.push_back("icewm");
+    if (e2e::Installed("mutter"))
+        managers.push_back(std::string(KVL_SOURCE_DIR) + "/tests/e2e/mutter-x11");
+    if (managers.empty())
+        GTEST_SKIP() << "no window manager is installed (scripts/install-deps installs icewm)";
+    const auto expect =
+        [&](const std::string& manager, const char* name, const std::string& window, bool closes)
+    {
+        ASSERT_FALSE(window.empty()) << name;
+        std::this_thread::sleep_for(500ms); // managed, its actions listed
+        const std::string actions =
+            e2e::Run(server->Display(), "xprop -id " + window + " _NET_WM_ALLOWED_ACTIONS").output;
+        const std::string where = manager + ", " + name + ": " + actions;
+        EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << where;
+        for (const char* never : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MINIMIZE",
+                                  "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+            EXPECT_EQ(actions.find(never), std::string::npos) << never << " offered on " << where;
+        EXPECT_EQ(actions.find("_NET_WM_ACTION_CLOSE") != std::string::npos, closes) << where;
+        // What KWin and other window managers read: functions (size 2, minimise 8, maximise 16,
+        // close 32) and decorations (the sizing border 4, minimise 32, maximise 64 boxes).
+        const std::string motif =
+            e2e::Run(server->Display(), "xprop -id " + window + " _MOTIF_WM_HINTS").output;
+        unsigned flags = 0, functions = 0, decorations = 0;
+        ASSERT_EQ(std::sscanf(motif.c_str(), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = %x, %x, %x",
+                              &flags, &functions, &decorations),
+                  3)
+            << motif;
+        EXPECT_EQ(flags & 3u, 3u) << name << ": " << motif;
+        EXPECT_EQ(functions & (2u | 8u | 16u), 0u) << name << ": " << motif;
+        EXPECT_EQ((functions & 32u) != 0, closes) << name << ": " << motif;
+        EXPECT_EQ(decorations & (4u | 32u | 64u), 0u) << name << ": " << motif;
+    };
+    for (const std::string& name : managers)
+    {
+        const auto manager = e2e::StartWindowManager(server->Display(), 30s, name);
+        ASSERT_NE(manager, nullptr) << name << " did not take the screen";
+        shelltest::SetFirstBoot(1);
+        {
+            auto program = Start();
+            const std::string welcome = Window("Registration Document");
+            expect(name, "the welcome", welcome, false);
+            Keys(welcome, "alt+l"); // Brand Later
+            const std::string reminder = Window("Information");
+            expect(name, "the reminder", reminder, true);
+            Keys(reminder, "Return");
+            EXPECT_TRUE(program->Ended(30s));
+        }
+        shelltest::SetFirstBoot(1);
+        auto program = Start();
+        Keys(Window("Registration Document"), "Return"); // Brand Now
+        const std::string sheet = Window("Korvel Markwise");
+        expect(name, "the sheet", sheet, true);
+        Keys(sheet, "Escape");
+        EXPECT_TRUE(program->Ended(30s));
+    }
+}
+
 // The sheet opens where the welcome before it opened, centred on the screen, with and without a
 // window manager, at one and two device pixels a pixel (the toolkit's own placement guessed at a
 // frame and put it up and to the left).

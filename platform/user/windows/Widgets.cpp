@@ -3,6 +3,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
 #include "platform/user/gdi/GdiInternal.h"
+#include "platform/user/windows/FrameHints.h"
 #include "platform/user/windows/KeyInput.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/gdi/ResourceLoad.h"
@@ -202,6 +203,9 @@ void DialogWidget::paintEvent(QPaintEvent* event)
 
 void DialogWidget::showEvent(QShowEvent* event)
 {
+    // Before the window is mapped: the window manager reads what the frame offers then.
+    if (HWND__* record = Record(hwnd); record != nullptr && !event->spontaneous())
+        ApplyFrameHints(this, record->style);
     QDialog::showEvent(event);
     UpdateWindowPublication(hwnd);
 }
