@@ -12,9 +12,9 @@ class QWidget;
 namespace platform
 {
 // The Motif window manager hints (_MOTIF_WM_HINTS: flags, functions, decorations, input mode,
-// status) for a window of `style`, which X11 window managers read (icewm, mutter, KWin, Openbox,
-// Xfwm): a window without WS_THICKFRAME cannot be sized, a box the style does not give is not
-// offered, and without WS_SYSMENU there is no close.
+// status) for a window of `style`, which X11 window managers read (icewm and mutter among them):
+// a window without WS_THICKFRAME cannot be sized, a box the style does not give is not offered,
+// and without WS_SYSMENU there is no close.
 struct MotifHints
 {
     std::uint32_t flags, functions, decorations, inputMode, status;
