@@ -3,8 +3,10 @@
 // starts, so each ratio is measured by this program started again with QT_SCALE_FACTOR.
 #include "app/res/Resource.h"
 #include "platform/user/application/Afx.h"
+#include "platform/user/dialogs/MessageBox.h"
 #include "platform/user/dialogs/QtBridge.h"
 #include "tests/support/Programs.h"
+#include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -66,9 +68,56 @@ QRect DeviceRect(const QRect& logical, qreal ratio)
                         qRound((logical.bottom() + 1) * ratio) - 1));
 }
 
-// Run by the test below in a process of its own, at the ratio it is started with: prints each
-// picture's place ("picture DIALOG INDEX LEFT TOP RIGHT BOTTOM") and checks that it covers no
-// other control: it stays off a group box's frame, wholly inside the box or wholly outside.
+// Prints the place of each picture of `window` ("picture ID INDEX LEFT TOP RIGHT BOTTOM", and its
+// control's rectangle as "control ..."), and checks that it covers no other control: it stays off
+// a group box's frame, wholly inside the box or wholly outside.
+void ReportPictures(QWidget* window, unsigned id)
+{
+    int index = 0;
+    for (QLabel* label : window->findChildren<QLabel*>())
+    {
+        if (label->pixmap().isNull())
+            continue;
+        QWidget* client = label->parentWidget();
+        const qreal ratio = client->devicePixelRatioF();
+        const Box drawn = DrawnPicture(client, label);
+        ASSERT_LT(drawn.left, drawn.right) << id << ": picture " << index << " not drawn";
+        const QRect picture(QPoint(drawn.left, drawn.top),
+                            QPoint(drawn.right - 1, drawn.bottom - 1));
+        const QRect control = DeviceRect(label->geometry(), ratio);
+        std::printf("picture %u %d %d %d %d %d\n", id, index, drawn.left, drawn.top, drawn.right,
+                    drawn.bottom);
+        std::printf("control %u %d %d %d %d %d\n", id, index, control.left(), control.top(),
+                    control.right() + 1, control.bottom() + 1);
+        EXPECT_TRUE(control.contains(picture))
+            << id << ": picture " << index << " drawn outside its control";
+        for (QWidget* other : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        {
+            if (other == label || !other->isVisible())
+                continue;
+            const QRect area = DeviceRect(other->geometry(), ratio);
+            if (qobject_cast<QGroupBox*>(other) != nullptr)
+            {
+                // The frame is two pixels deep on each side.
+                const int frame = qCeil(2 * ratio);
+                const QRect inside = area.adjusted(frame, frame, -frame, -frame);
+                EXPECT_TRUE(!picture.intersects(area) || inside.contains(picture))
+                    << id << ": picture " << index << " crosses the group box's frame";
+            }
+            else
+            {
+                EXPECT_FALSE(picture.intersects(area))
+                    << id << ": picture " << index << " covers " << other->metaObject()->className()
+                    << " " << other->objectName().toStdString();
+            }
+        }
+        ++index;
+    }
+    EXPECT_GT(index, 0) << id << ": no picture";
+}
+
+// Run by the test below in a process of its own, at the ratio it is started with: every dialog
+// with a picture, and a message box with its icon (reported as 0).
 TEST(PicturesAtThisRatio, StandClearOfTheOtherControls)
 {
     if (std::getenv("KVL_PICTURES_REPORT") == nullptr)
@@ -82,50 +131,21 @@ TEST(PicturesAtThisRatio, StandClearOfTheOtherControls)
         ASSERT_NE(window, nullptr);
         window->show();
         QApplication::processEvents();
-        int index = 0;
-        for (QLabel* label : window->findChildren<QLabel*>())
-        {
-            if (label->pixmap().isNull())
-                continue;
-            QWidget* client = label->parentWidget();
-            const qreal ratio = client->devicePixelRatioF();
-            const Box drawn = DrawnPicture(client, label);
-            ASSERT_LT(drawn.left, drawn.right) << id << ": picture " << index << " not drawn";
-            const QRect picture(QPoint(drawn.left, drawn.top),
-                                QPoint(drawn.right - 1, drawn.bottom - 1));
-            const QRect control = DeviceRect(label->geometry(), ratio);
-            std::printf("picture %u %d %d %d %d %d\n", id, index, drawn.left, drawn.top,
-                        drawn.right, drawn.bottom);
-            std::printf("control %u %d %d %d %d %d\n", id, index, control.left(), control.top(),
-                        control.right() + 1, control.bottom() + 1);
-            EXPECT_TRUE(control.contains(picture))
-                << id << ": picture " << index << " drawn outside its control";
-            for (QWidget* other : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            {
-                if (other == label || !other->isVisible())
-                    continue;
-                const QRect area = DeviceRect(other->geometry(), ratio);
-                if (qobject_cast<QGroupBox*>(other) != nullptr)
-                {
-                    // The frame is two pixels deep on each side.
-                    const int frame = qCeil(2 * ratio);
-                    const QRect inside = area.adjusted(frame, frame, -frame, -frame);
-                    EXPECT_TRUE(!picture.intersects(area) || inside.contains(picture))
-                        << id << ": picture " << index << " crosses the group box's frame";
-                }
-                else
-                {
-                    EXPECT_FALSE(picture.intersects(area))
-                        << id << ": picture " << index << " covers "
-                        << other->metaObject()->className() << " "
-                        << other->objectName().toStdString();
-                }
-            }
-            ++index;
-        }
-        EXPECT_GT(index, 0) << id << ": no picture";
+        ReportPictures(window, id);
         dialog.DestroyWindow();
     }
+    kvltest::Scenario scenario;
+    scenario.Expect(kvltest::MessageBoxWindow("Branding"),
+                    [](kvltest::Window& w)
+                    {
+                        QWidget* window = platform::WidgetOf(w.Handle());
+                        ASSERT_NE(window, nullptr);
+                        ReportPictures(window, 0);
+                        w.Press(kvltest::Key::Enter);
+                    });
+    platform::ShowMessageBox(nullptr, "Please enter the owner's name.", "Branding",
+                             MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
 }
 
 std::string SelfPath()
