@@ -6,6 +6,10 @@
 #                                                           names it (app/res/desktop-entry), which
 #                                                           is its windows' X11 class and Wayland
 #                                                           application id
+#   <prefix>/share/applications/markwise-help.desktop       the help viewer's entry, not in the
+#                                                           menu (NoDisplay): named as its windows'
+#                                                           class and application id, so desktops
+#                                                           name it and draw its icon
 #   <KVL_AUTOSTART_DIR>/Branding.desktop                    the machine-wide log-on start
 #   <prefix>/share/man/man1/branding.1.gz, kvlmachine.1.gz, markwise-help.1.gz  the manual pages
 #   <prefix>/share/doc/markwise-branding/                   copyright and changelog
@@ -68,14 +72,18 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/app/res/desktop-entry)
 install(CODE "
   set(KVL_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/branding\")
+  set(KVL_INSTALLED_HELP_VIEWER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/markwise-help\")
   set(KVL_DESKTOP_ENTRY ${KVL_DESKTOP_ENTRY})
   set(kvl_staging \"${CMAKE_BINARY_DIR}/packaging/\${CMAKE_INSTALL_CONFIG_NAME}\")
   configure_file(\"${KVL_PACKAGING_DIR}/markwise-branding.desktop.in\"
     \"\${kvl_staging}/${KVL_DESKTOP_ENTRY}.desktop\" @ONLY)
+  configure_file(\"${KVL_PACKAGING_DIR}/markwise-help.desktop.in\"
+    \"\${kvl_staging}/markwise-help.desktop\" @ONLY)
   configure_file(\"${KVL_PACKAGING_DIR}/Branding.desktop.in\"
     \"\${kvl_staging}/Branding.desktop\" @ONLY)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
-    TYPE FILE FILES \"\${kvl_staging}/${KVL_DESKTOP_ENTRY}.desktop\")
+    TYPE FILE FILES \"\${kvl_staging}/${KVL_DESKTOP_ENTRY}.desktop\"
+                    \"\${kvl_staging}/markwise-help.desktop\")
   file(INSTALL DESTINATION \"${KVL_AUTOSTART_DIR}\"
     TYPE FILE FILES \"\${kvl_staging}/Branding.desktop\")
 ")

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -11,6 +12,13 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // Named as its desktop entry (markwise-help.desktop, not in the menu): docks and task bars
+    // find the entry by the windows' class (X11) or application id (Wayland), and with it the
+    // viewer's name and icon. The window carries the icon as well, for window managers that
+    // draw the window's own (icewm's title bar and task bar).
+    QApplication::setApplicationName(QStringLiteral("markwise-help"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("markwise-help"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/markwise-help/icon.png")));
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
     const QStringList arguments = QApplication::arguments();

@@ -8,11 +8,15 @@
 #include "tests/sheet/SheetTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 
+#include <QPoint>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,9 +131,155 @@ protected:
         Keys(Window("Fall Back Password"), "space");
     }
 
+    // The centre of the window's own area on the screen (without the window manager's frame).
+    QPoint Centre(const std::string& window) const
+    {
+        const e2e::Result info = e2e::Run(server->Display(), "xwininfo -id " + window);
+        int x = 0, y = 0, width = 0, height = 0;
+        std::istringstream lines(info.output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &x);
+            std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &y);
+            std::sscanf(line.c_str(), "  Width: %d", &width);
+            std::sscanf(line.c_str(), "  Height: %d", &height);
+        }
+        EXPECT_GT(width, 0) << info.output;
+        return QPoint(x + width / 2, y + height / 2);
+    }
+
+    // The help viewer's window carries the program's icon, and its class is the name of the
+    // viewer's own desktop entry, which the installation holds out of the menu.
+    void ExpectHelpNamedAndDrawnByTheDesktop(const std::string& help) const
+    {
+        if (!e2e::Installed("xprop"))
+            return;
+        EXPECT_EQ(e2e::Run(server->Display(), "xprop -id " + help + " WM_CLASS").output,
+                  "WM_CLASS(STRING) = \"markwise-help\", \"markwise-help\"\n");
+        // 32 x 32 pixels at least: the width, the height, then a word for each pixel.
+        const e2e::Result icon =
+            e2e::Run(server->Display(), "xprop -id " + help + " -notype 32c _NET_WM_ICON");
+        unsigned width = 0, height = 0;
+        EXPECT_EQ(std::sscanf(icon.output.c_str(), "_NET_WM_ICON = %u, %u", &width, &height), 2)
+            << icon.output;
+        EXPECT_GE(width, 32u);
+        EXPECT_GE(height, 32u);
+        const fs::path entry = prefix / "share/applications/markwise-help.desktop";
+        ASSERT_TRUE(fs::exists(entry)) << "the viewer's desktop entry";
+        for (const char* line :
+             {"^StartupWMClass=markwise-help$", "^NoDisplay=true$", "^Icon=markwise-branding$"})
+            EXPECT_EQ(e2e::Run("", std::string("grep -c '") + line + "' " + entry.string()).output,
+                      "1\n")
+                << line;
+        // The installed viewer, by its path for the prefix installed to.
+        EXPECT_EQ(
+            e2e::Run("", "grep -c '^Exec=/.*/bin/markwise-help %f$' " + entry.string()).output,
+            "1\n");
+        EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/32x32/apps/markwise-branding.png"));
+    }
+
     fs::path prefix;
     std::unique_ptr<e2e::XServer> server;
 };
+
+// What the window manager offers for each window (the actions it lists on it, and the Motif
+// hints it read them from) is what the window's styles give: no window of the program can be
+// sized, minimised or maximised, and only a window with a system menu can be closed from its
+// title bar (the welcome has none). On icewm and, where installed, on GNOME's window manager.
+TEST_F(InstalledProgram, TitleBarsOfferOnlyTheWindowsBoxes)
+{
+    if (!e2e::Installed("xprop"))
+        GTEST_SKIP() << "xprop is not installed (scripts/install-deps installs x11-utils)";
+    std::vector<std::string> managers;
+    if (e2e::Installed("icewm"))
+        managers.push_back("icewm");
+    if (e2e::Installed("mutter"))
+        managers.push_back(std::string(KVL_SOURCE_DIR) + "/tests/e2e/mutter-x11");
+    if (managers.empty())
+        GTEST_SKIP() << "no window manager is installed (scripts/install-deps installs icewm)";
+    const auto expect =
+        [&](const std::string& manager, const char* name, const std::string& window, bool closes)
+    {
+        ASSERT_FALSE(window.empty()) << name;
+        std::this_thread::sleep_for(500ms); // managed, its actions listed
+        const std::string actions =
+            e2e::Run(server->Display(), "xprop -id " + window + " _NET_WM_ALLOWED_ACTIONS").output;
+        const std::string where = manager + ", " + name + ": " + actions;
+        EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << where;
+        for (const char* never : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MINIMIZE",
+                                  "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+            EXPECT_EQ(actions.find(never), std::string::npos) << never << " offered on " << where;
+        EXPECT_EQ(actions.find("_NET_WM_ACTION_CLOSE") != std::string::npos, closes) << where;
+        // What KWin and other window managers read: functions (size 2, minimise 8, maximise 16,
+        // close 32) and decorations (the sizing border 4, minimise 32, maximise 64 boxes).
+        const std::string motif =
+            e2e::Run(server->Display(), "xprop -id " + window + " _MOTIF_WM_HINTS").output;
+        unsigned flags = 0, functions = 0, decorations = 0;
+        ASSERT_EQ(std::sscanf(motif.c_str(), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = %x, %x, %x",
+                              &flags, &functions, &decorations),
+                  3)
+            << motif;
+        EXPECT_EQ(flags & 3u, 3u) << name << ": " << motif;
+        EXPECT_EQ(functions & (2u | 8u | 16u), 0u) << name << ": " << motif;
+        EXPECT_EQ((functions & 32u) != 0, closes) << name << ": " << motif;
+        EXPECT_EQ(decorations & (4u | 32u | 64u), 0u) << name << ": " << motif;
+    };
+    for (const std::string& name : managers)
+    {
+        const auto manager = e2e::StartWindowManager(server->Display(), 30s, name);
+        ASSERT_NE(manager, nullptr) << name << " did not take the screen";
+        shelltest::SetFirstBoot(1);
+        {
+            auto program = Start();
+            const std::string welcome = Window("Registration Document");
+            expect(name, "the welcome", welcome, false);
+            Keys(welcome, "alt+l"); // Brand Later
+            const std::string reminder = Window("Information");
+            expect(name, "the reminder", reminder, true);
+            Keys(reminder, "Return");
+            EXPECT_TRUE(program->Ended(30s));
+        }
+        shelltest::SetFirstBoot(1);
+        auto program = Start();
+        Keys(Window("Registration Document"), "Return"); // Brand Now
+        const std::string sheet = Window("Korvel Markwise");
+        expect(name, "the sheet", sheet, true);
+        Keys(sheet, "Escape");
+        EXPECT_TRUE(program->Ended(30s));
+    }
+}
+
+// The sheet opens where the welcome before it opened, centred on the screen, with and without a
+// window manager, at one and two device pixels a pixel (the toolkit's own placement guessed at a
+// frame and put it up and to the left).
+TEST_F(InstalledProgram, SheetIsCentredAsTheDialogsAre)
+{
+    if (!e2e::Installed("xwininfo"))
+        GTEST_SKIP() << "xwininfo is not installed (scripts/install-deps installs x11-utils)";
+    for (const bool managed : {false, true})
+        for (const char* ratio : {"1", "2"})
+        {
+            std::unique_ptr<kvltest::Process> manager;
+            if (managed)
+                manager = e2e::StartWindowManager(server->Display(), 30s);
+            shelltest::SetFirstBoot(1);
+            auto program = Start({std::string("QT_SCALE_FACTOR=") + ratio});
+            const std::string welcome = Window("Registration Document");
+            ASSERT_FALSE(welcome.empty());
+            std::this_thread::sleep_for(500ms); // placed by the window manager
+            const QPoint dialogCentre = Centre(welcome);
+            Keys(welcome, "Return"); // Brand Now
+            const std::string sheet = Window("Korvel Markwise");
+            ASSERT_FALSE(sheet.empty());
+            std::this_thread::sleep_for(500ms);
+            const QPoint off = Centre(sheet) - dialogCentre;
+            EXPECT_LE(off.manhattanLength(), 2)
+                << (managed ? "with" : "without") << " a window manager, at " << ratio
+                << "x: the sheet's centre is off the welcome's by " << off.x() << "," << off.y();
+            Keys(sheet, "Escape");
+            EXPECT_TRUE(program->Ended(30s));
+        }
+}
 
 // Log on twice (the first start in a profile only records itself), Brand Now, the details, Red,
 // OK on an empty password (told), the password twice with "every time the PC is started", the
@@ -242,6 +392,7 @@ TEST_F(InstalledProgram, HelpIsUsableBesideTheModalSheetAndOutlivesTheProgram)
     Keys(sheet, "F1");
     const std::string help = Window("Markwise Help");
     ASSERT_FALSE(help.empty());
+    ExpectHelpNamedAndDrawnByTheDesktop(help);
     if (manager)
     {
         std::string active;

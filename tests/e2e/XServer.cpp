@@ -109,9 +109,10 @@ Result PressKeys(const std::string& display, const std::string& window, const st
 }
 
 std::unique_ptr<kvltest::Process> StartWindowManager(const std::string& display,
-                                                     std::chrono::milliseconds limit)
+                                                     std::chrono::milliseconds limit,
+                                                     const std::string& program)
 {
-    const Result found = Run("", "command -v icewm");
+    const Result found = Run("", "command -v " + Quote(program));
     if (found.status != 0)
         return nullptr;
     auto manager =

@@ -40,10 +40,12 @@ Result Run(const std::string& display, const std::string& command);
 // it the input focus; the status and output of the first step that failed, else of the keys.
 Result PressKeys(const std::string& display, const std::string& window, const std::string& keys);
 
-// A window manager (icewm) on the server, once it manages the screen; nullptr when none is
-// installed or it did not take the screen within `limit`.
+// A window manager (icewm, or the program `manager` names: a path, or a name on PATH) on the
+// server, once it manages the screen; nullptr when none is installed or it did not take the
+// screen within `limit`.
 std::unique_ptr<kvltest::Process> StartWindowManager(const std::string& display,
-                                                     std::chrono::milliseconds limit);
+                                                     std::chrono::milliseconds limit,
+                                                     const std::string& manager = "icewm");
 
 // Installs the build tree `buildDir` for /usr as the package is, into the staging folder
 // `prefix`/.. (emptied first); the status and output of `cmake --install`.

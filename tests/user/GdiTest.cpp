@@ -427,3 +427,81 @@ TEST(Gdi, WindowRendersToPng)
     EXPECT_FALSE(rendered.isEmpty());
 }
 } // namespace
+
+// A bitmap made compatible with a window's context has the window's density: text drawn into it
+// and copied to the window is the same, device pixel for device pixel, as text drawn on the
+// window itself (not drawn at one device pixel a pixel and stretched), at every ratio.
+class GdiCompatibleBitmap : public ::testing::TestWithParam<qreal>
+{
+};
+
+TEST_P(GdiCompatibleBitmap, DrawsAtTheWindowsRatio)
+{
+    kvltest::TestApplication();
+    const qreal ratio = GetParam();
+    constexpr int kWidth = 300, kHeight = 40;
+    const auto surface = [ratio]
+    {
+        QImage image(qRound(kWidth * ratio), qRound(kHeight * ratio), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        return image;
+    };
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(13, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH, "courier new"));
+    const auto draw = [&font](CDC& dc)
+    {
+        CFont* previous = dc.SelectObject(&font);
+        const RECT all{0, 0, kWidth, kHeight};
+        dc.FillSolidRect(&all, RGB(0, 0, 0));
+        dc.SetBkColor(RGB(0, 0, 0));
+        dc.SetTextColor(RGB(255, 255, 255));
+        dc.TextOut(0, 3, "Ada Byron, 12 St James's Square");
+        dc.SetTextColor(RGB(0, 200, 90));
+        dc.TextOut(0, 17, "Telephone 0171 930 1234 ~{|}");
+        dc.SelectObject(previous);
+    };
+
+    QImage direct = surface();
+    {
+        platform::ImageDC window(direct);
+        draw(*window.Dc());
+    }
+
+    QImage copied = surface();
+    {
+        platform::ImageDC window(copied);
+        CDC memory;
+        ASSERT_TRUE(memory.CreateCompatibleDC(window.Dc()));
+        CBitmap bits;
+        ASSERT_TRUE(bits.CreateCompatibleBitmap(window.Dc(), kWidth, kHeight));
+        BITMAP info{};
+        ASSERT_NE(bits.GetBitmap(&info), 0);
+        EXPECT_EQ(QSize(info.bmWidth, info.bmHeight), QSize(kWidth, kHeight)) << "logical size";
+        CBitmap* previous = memory.SelectObject(&bits);
+        // The memory context measures as the window does.
+        CFont* previousFont = memory.SelectObject(&font);
+        CFont* windowFont = window.Dc()->SelectObject(&font);
+        const CSize measured = memory.GetTextExtent("Ada Byron");
+        const CSize expected = window.Dc()->GetTextExtent("Ada Byron");
+        EXPECT_EQ(measured.cx, expected.cx);
+        EXPECT_EQ(measured.cy, expected.cy);
+        memory.SelectObject(previousFont);
+        window.Dc()->SelectObject(windowFont);
+        draw(memory);
+        EXPECT_TRUE(window.Dc()->BitBlt(0, 0, kWidth, kHeight, &memory, 0, 0, SRCCOPY));
+        memory.SelectObject(previous);
+    }
+
+    int differing = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x)
+            differing += direct.pixel(x, y) != copied.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "of " << direct.width() * direct.height() << " device pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, GdiCompatibleBitmap, ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0),
+                         [](const ::testing::TestParamInfo<qreal>& info)
+                         { return "x" + std::to_string(qRound(info.param * 100)); });

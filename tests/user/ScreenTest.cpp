@@ -400,6 +400,34 @@ TEST(Screen, ModalDialogIsCentredUnlessItsInitialisationPlacedIt)
     }
 }
 
+// A dialog's frame cannot be sized: a maximise or full screen asked of it by the window system
+// (a title bar's box, a window menu) is undone, and the window keeps its place and size.
+TEST(Screen, FixedFrameRefusesMaximiseAndFullScreen)
+{
+    kvltest::TestApplication();
+    kvltest::RegisterTestTemplates();
+    CDialog dialog(kvltest::kSimpleDialog);
+    kvltest::Scenario scenario;
+    scenario.Expect(
+        DialogWindow(kvltest::kSimpleDialog),
+        [&](Window& w)
+        {
+            QWidget* widget = platform::WidgetOf(w.Handle());
+            ASSERT_NE(widget, nullptr);
+            const QRect normal = widget->geometry();
+            for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen})
+            {
+                widget->setWindowState(state);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(widget->windowState(), Qt::WindowNoState) << state;
+                EXPECT_EQ(widget->geometry(), normal) << state;
+            }
+            w.Press(Key::Enter);
+        });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+}
+
 // A message box is as wide as its caption needs, however short its text.
 TEST(Screen, MessageBoxIsWideEnoughForItsCaption)
 {

@@ -336,10 +336,12 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
             control = label;
         }
 
-        // Icons and bitmaps size their control to the picture, as on the original system.
+        // Icons and bitmaps size their control to the picture, as on the original system: to its
+        // size in pixels of the dialog, which a picture of a denser form covers with more device
+        // pixels.
         QRect placed = rect;
         if (auto* label = qobject_cast<QLabel*>(control); label && !label->pixmap().isNull())
-            placed.setSize(label->pixmap().size());
+            placed.setSize(label->pixmap().deviceIndependentSize().toSize());
         if (controlClass == WindowClass::ComboBox)
             placed.setHeight(control->sizeHint().height());
         control->setGeometry(placed);

@@ -262,6 +262,7 @@ int CPropertySheet::DoModal()
 
     m_endRequested = false;
     m_nModalResult = -1;
+    const QPoint placed = frame->pos();
     m_nActivePage = m_psh.nStartPage < m_pages.size() ? static_cast<int>(m_psh.nStartPage) : 0;
     tabs->setCurrentIndex(m_nActivePage);
     // Each page initialises as the sheet is created.
@@ -272,6 +273,11 @@ int CPropertySheet::DoModal()
                     CWnd::FromHandle(first)->SetFocus();
     if (CPropertyPage* active = GetActivePage())
         active->OnSetActive();
+    // Centred over its owner or the screen as a modal dialog is, unless a page placed it (left
+    // to the toolkit, its guess at the frame put it off centre on X11).
+    if (!m_endRequested && platform::IsLiveWindow(sheet) && !frame->isVisible() &&
+        frame->pos() == placed)
+        CenterWindow();
     if (!m_endRequested && platform::IsLiveWindow(sheet))
         platform::RunModalLoop(sheet, platform::WindowKind::PropertySheet, std::string(), 0);
     if (platform::IsLiveWindow(sheet))

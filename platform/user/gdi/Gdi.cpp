@@ -71,14 +71,21 @@ BOOL CBitmap::LoadBitmap(UINT id)
     return TRUE;
 }
 
-BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return FALSE;
-    // Always in colour: the display's depth, whatever the context holds.
-    QImage image(width, height, QImage::Format_RGB32);
+    // Always in colour: the display's depth, whatever the context holds. And of the context's
+    // density: a bitmap made for a window of pixel ratio 1.5 holds 1.5 device pixels a pixel, so
+    // what is drawn into it and copied to the window is as sharp as drawing on the window itself.
+    const QImage* like = TargetOf(dc);
+    const qreal ratio = like != nullptr ? platform::PixelRatio(*like) : 1.0;
+    // Rounded to whole device pixels, so the size in pixels reads back as asked.
+    QImage image(std::max(1, qRound(width * ratio)), std::max(1, qRound(height * ratio)),
+                 QImage::Format_RGB32);
     if (image.isNull())
         return FALSE;
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::black);
     DeleteObject();
     m_hObject = new HGDIOBJ__{HGDIOBJ__::Kind::Bitmap, image, {}, false};
@@ -119,12 +126,16 @@ CDC* CDC::FromHandle(HDC dc)
     return dc != nullptr ? dc->owner : nullptr;
 }
 
-BOOL CDC::CreateCompatibleDC(CDC*)
+BOOL CDC::CreateCompatibleDC(CDC* like)
 {
+    // Of the other context's density (measured before this one is remade: it may be itself).
+    const QImage* likeTarget = TargetOf(like);
+    const qreal ratio = likeTarget != nullptr ? platform::PixelRatio(*likeTarget) : 1.0;
     DeleteDC();
     m_hDC = new HDC__;
     m_hDC->owner = this;
-    QImage one(1, 1, QImage::Format_RGB32);
+    QImage one(qRound(ratio), qRound(ratio), QImage::Format_RGB32);
+    one.setDevicePixelRatio(ratio);
     one.fill(Qt::black);
     m_hDC->defaultBitmap.m_hObject = new HGDIOBJ__{HGDIOBJ__::Kind::Bitmap, one, {}, false};
     m_hDC->target = &m_hDC->defaultBitmap.m_hObject->image;

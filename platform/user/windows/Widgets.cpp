@@ -3,6 +3,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
 #include "platform/user/gdi/GdiInternal.h"
+#include "platform/user/windows/FrameHints.h"
 #include "platform/user/windows/KeyInput.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/gdi/ResourceLoad.h"
@@ -202,6 +203,9 @@ void DialogWidget::paintEvent(QPaintEvent* event)
 
 void DialogWidget::showEvent(QShowEvent* event)
 {
+    // Before the window is mapped: the window manager reads what the frame offers then.
+    if (HWND__* record = Record(hwnd); record != nullptr && !event->spontaneous())
+        ApplyFrameHints(this, record->style);
     QDialog::showEvent(event);
     UpdateWindowPublication(hwnd);
 }
@@ -219,7 +223,24 @@ bool DialogWidget::event(QEvent* event)
         UpdateWindowPublication(hwnd);
     else if (event->type() == QEvent::WindowActivate)
         HandOnActivation(hwnd);
+    else if (event->type() == QEvent::WindowStateChange)
+        KeepFixedFrame();
     return result;
+}
+
+void DialogWidget::KeepFixedFrame()
+{
+    // A frame that cannot be sized keeps its size: a maximise or full screen that a title bar or
+    // window menu offered anyway (the toolkit's own title bar on GNOME's Wayland, icewm's full
+    // screen) is undone, as the original offers neither to such a window.
+    HWND__* record = Record(hwnd);
+    if (record == nullptr || (record->style & WS_THICKFRAME) != 0)
+        return;
+    Qt::WindowStates refused = Qt::WindowFullScreen;
+    if (!(record->style & WS_MAXIMIZEBOX))
+        refused |= Qt::WindowMaximized;
+    if (windowState() & refused)
+        setWindowState(windowState() & ~refused);
 }
 
 PageWidget::PageWidget(QWidget* parent) : QWidget(parent) {}

@@ -47,6 +47,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
+
+private:
+    void KeepFixedFrame();
 };
 
 // A property page inside its sheet.
