@@ -487,14 +487,21 @@ struct Area
 
 // The preview, with a window manager: a window of its own (transient for no window of the
 // program, not kept off the task bar), opened beside the sheet, covering none of its client area
-// (on the 1024 x 768 screen, below it, over its lower frame only). Dragged over the sheet, either
-// comes above the other when clicked, and it takes its own keys while the sheet is modal: Enter
-// closes it, and the sheet's Preview opens a new one.
+// where the screen has room for both (1280 x 1024: below the centred sheet; on 1024 x 768 there is
+// room neither above nor below it, and the preview covers the least of it). Dragged over the sheet,
+// either comes above the other when clicked, and it takes its own keys while the sheet is modal:
+// Enter closes it, and the sheet's Preview opens a new one.
 TEST_F(InstalledProgram, PreviewIsAWindowOfItsOwnBesideTheSheet)
 {
     for (const char* tool : {"xprop", "icewm", "import"})
         if (!e2e::Installed(tool))
             GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+    // A screen with room for the preview beside the sheet.
+    server.reset();
+    setenv("XVFB_SCREEN", "1280x1024x24", 1);
+    server = std::make_unique<e2e::XServer>();
+    unsetenv("XVFB_SCREEN");
+    ASSERT_FALSE(server->Display().empty()) << server->Error();
     shelltest::SetFirstBoot(1);
     const auto manager = e2e::StartWindowManager(server->Display(), 30s);
     ASSERT_TRUE(manager) << "icewm did not take the screen";
