@@ -129,7 +129,22 @@ TEST_F(InstalledProgramOnSway, FirstBrandingByKeysWithTheOwnerVisitedByClickAndK
     shelltest::SetFirstBoot(1); // a profile that has run the program before
     Start(display);
     const auto moves = [this] { return FocusMoves(); };
-    FirstBrandingVisitingTheOwner({[&] { VisitOwner([this] { Click("Korvel Markwise"); }, moves); },
-                                   [&] { VisitOwner([this] { Keys("alt+Tab"); }, moves); }});
+    // The dialog is back on top of its owner, where the owner cannot hide it.
+    const auto onTop = [this]
+    {
+        const std::vector<std::string> stacking = Stacking();
+        ASSERT_FALSE(stacking.empty());
+        EXPECT_EQ(stacking.back(), "Change Password") << ::testing::PrintToString(stacking);
+    };
+    FirstBrandingVisitingTheOwner({[&]
+                                   {
+                                       VisitOwner([this] { Click("Korvel Markwise"); }, moves);
+                                       onTop();
+                                   },
+                                   [&]
+                                   {
+                                       VisitOwner([this] { Keys("alt+Tab"); }, moves);
+                                       onTop();
+                                   }});
 }
 } // namespace

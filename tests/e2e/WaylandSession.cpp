@@ -140,15 +140,29 @@ std::string WaylandSession::Command(const std::string& command)
     return answer.size() > 2 ? answer.substr(2) : std::string();
 }
 
+namespace
+{
+// The titles of an answer "|A|B".
+std::vector<std::string> Titles(const std::string& answer)
+{
+    std::vector<std::string> titles;
+    std::istringstream in(answer);
+    std::string title;
+    std::getline(in, title, '|'); // before the first "|": nothing
+    while (std::getline(in, title, '|'))
+        titles.push_back(title);
+    return titles;
+}
+} // namespace
+
 std::vector<std::string> WaylandSession::FocusMoves()
 {
-    std::vector<std::string> moves;
-    std::istringstream titles(Command("focus-moves"));
-    std::string title;
-    std::getline(titles, title, '|'); // before the first "|": nothing
-    while (std::getline(titles, title, '|'))
-        moves.push_back(title);
-    return moves;
+    return Titles(Command("focus-moves"));
+}
+
+std::vector<std::string> WaylandSession::Stacking()
+{
+    return Titles(Command("stacking"));
 }
 
 std::vector<std::string>

@@ -48,6 +48,8 @@ protected:
     void Click(const std::string& title) { Command("click " + title); }
     // The windows the compositor gave the keyboard to, in order (not on mutter).
     std::vector<std::string> FocusMoves();
+    // The program's windows from the bottom one to the top one (not on mutter).
+    std::vector<std::string> Stacking();
     // Waits until the focus moves say `done` (30 seconds at most); the moves.
     std::vector<std::string>
     FocusMovesUntil(const std::function<std::vector<std::string>()>& moves,

@@ -15,6 +15,8 @@ position, clicks, and what the desktop's accessibility bus says is the active wi
                       window covers (not on mutter)
       focus-moves     answers "ok" and the titles of the windows the compositor has given the
                       keyboard to, in order, each after a "|" (not on mutter)
+      stacking        answers "ok" and the titles of the program's windows from the bottom
+                      one to the top one, each after a "|" (not on mutter)
 
 On mutter (the default), keys go through org.gnome.Mutter.RemoteDesktop as evdev key codes, so
 the program reads the positions it would read from a real keyboard. One remote desktop session
@@ -105,6 +107,9 @@ class Keyboard:
     def focus_moves(self):
         raise RuntimeError("mutter's own log tells its focus moves")
 
+    def stacking(self):
+        raise RuntimeError("mutter tells no stacking order")
+
 
 def uncovered_point(rects, title):
     """A point inside the window `title` that no other window covers, rects being title ->
@@ -181,6 +186,11 @@ class Sway(DeviceKeyboard):
     def focus_moves(self):
         return list(self.moves)
 
+    def stacking(self):
+        # Floating windows (dialogs, fixed-size windows) are drawn in the tree's order, the last
+        # on top; a window that takes the focus goes to the end.
+        return list(self.windows()[0])
+
     def close(self):
         self.events.terminate()
 
@@ -189,6 +199,7 @@ class KWin(DeviceKeyboard):
     # Lines of KWin's scripts in its output: "js: " and what the script printed.
     FOCUS = "KVLFOCUS "
     WINDOW = "KVLWINDOW "
+    STACK = "KVLSTACK "
 
     def __init__(self, socket_path, log):
         self.devices = wayland_wire.KWinDevices(socket_path)
@@ -234,6 +245,16 @@ class KWin(DeviceKeyboard):
 
     def focus_moves(self):
         return self.printed(self.FOCUS)
+
+    def stacking(self):
+        before = len(self.printed(self.STACK))
+        # Each window knows its place in the stack (0 the bottom one).
+        self.run_script("print('%s' + JSON.stringify(workspace.clientList().map("
+                        "function (c) { return [c.stackingOrder, c.caption]; })));" % self.STACK)
+        lines = until(lambda: self.printed(self.STACK)[before:])
+        if not lines:
+            raise RuntimeError("KWin's script told no stacking order")
+        return [title for _, title in sorted(json.loads(lines[0])) if title]
 
 
 def keys(keyboard, names):
@@ -324,6 +345,9 @@ def serve(answers, backend):
                 keyboard.click(rest)
             elif command == "focus-moves":
                 answer("ok" + "".join("|" + title for title in keyboard.focus_moves()))
+                continue
+            elif command == "stacking":
+                answer("ok" + "".join("|" + title for title in keyboard.stacking()))
                 continue
             else:
                 raise RuntimeError("unknown command %r" % command)
