@@ -37,26 +37,22 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
 
-        // sway will not run as root (it could not drop root for good): then it runs as nobody, in
-        // a folder of its own under /tmp that nobody may enter (the test's folder may be under a
-        // home of mode 0700). The program and the helper, as root, may use its sockets.
+        // sway will not run as root (it could not drop root for good): then it runs as nobody.
+        // Its folder (its sockets, its settings) is one of its own under /tmp, which nobody may
+        // enter where the test's folder may not be (under a home of mode 0700), and whose socket
+        // paths are short wherever the checkout is. The program and the helper, as root, may use
+        // its sockets.
+        char pattern[] = "/tmp/kvl-sway-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
         std::string runAs;
         if (geteuid() == 0)
         {
             const passwd* nobody = getpwnam("nobody");
             ASSERT_NE(nobody, nullptr) << "no user nobody to run sway as";
-            char pattern[] = "/tmp/kvl-sway-XXXXXX";
-            ASSERT_NE(mkdtemp(pattern), nullptr);
-            folder = pattern;
             ASSERT_EQ(chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
             runAs = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
                     " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups ";
-        }
-        else
-        {
-            folder = home / "sway";
-            fs::remove_all(folder);
-            fs::create_directories(folder);
         }
         fs::permissions(folder, fs::perms::owner_all);
         {
@@ -68,7 +64,7 @@ protected:
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         swayLog = folder / "sway.log";
         const e2e::Result sway = e2e::Run(
-            "", "cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u SWAYSOCK HOME=" +
+            "", "cd / ; env -u DISPLAY -u WAYLAND_DISPLAY -u SWAYSOCK HOME=" +
                     kvltest::Quote(folder.string()) +
                     " XDG_RUNTIME_DIR=" + kvltest::Quote(folder.string()) +
                     " WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman " +
@@ -102,7 +98,7 @@ protected:
         e2e::WaylandSession::TearDown();
         if (swayPid > 0)
             kill(swayPid, SIGTERM);
-        if (!folder.empty() && folder.string().rfind("/tmp/kvl-sway-", 0) == 0)
+        if (!folder.empty())
         {
             std::this_thread::sleep_for(100ms);
             std::error_code ignored;
