@@ -96,7 +96,10 @@ Result InstallBuildTree(const std::string& buildDir, const std::string& prefix)
 {
     const std::filesystem::path staging = std::filesystem::path(prefix).parent_path();
     std::filesystem::remove_all(staging);
-    return kvltest::Run("DESTDIR=" + Quote(staging.string()) + " cmake --install " +
+    // One install at a time from a build tree: each stages its desktop entries in the same
+    // folder of the tree.
+    return kvltest::Run("DESTDIR=" + Quote(staging.string()) + " flock " +
+                        Quote(buildDir + "/.kvl-install.lock") + " cmake --install " +
                         Quote(buildDir) + " --prefix /usr 2>&1");
 }
 

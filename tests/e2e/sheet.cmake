@@ -7,11 +7,13 @@ if(NOT TARGET sheet_test_support)
 endif()
 
 # An end-to-end test of the installed program, on a machine image of its own.
+# Sources after the first are more of tests/e2e.
 function(kvl_add_installed_e2e_test name source)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/)
   kvl_add_test(${name}
     SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${source}
-            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/XServer.cpp
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/XServer.cpp ${ARGN}
     LIBS sheet_test_support
     ENV KVL_MACHINE=${home}/machine/machine.img
     LABELS e2e)
@@ -23,9 +25,11 @@ function(kvl_add_installed_e2e_test name source)
 endfunction()
 
 kvl_add_installed_e2e_test(e2e_branding_test BrandingE2ETest.cpp)
-# On GNOME's compositor, headless, as a Wayland client; beside it, under the sanitizers, a client
-# of ours that leaks on purpose.
-kvl_add_installed_e2e_test(e2e_wayland_test WaylandE2ETest.cpp)
+# On GNOME's compositor, headless, as a Wayland client; on sway (wlroots) and on KWin, headless;
+# beside them, under the sanitizers, a client of ours that leaks on purpose.
+kvl_add_installed_e2e_test(e2e_wayland_test WaylandE2ETest.cpp WaylandSession.cpp)
+kvl_add_installed_e2e_test(e2e_sway_test SwayE2ETest.cpp WaylandSession.cpp)
+kvl_add_installed_e2e_test(e2e_kwin_test KWinE2ETest.cpp WaylandSession.cpp)
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(wayland_leak_probe ${CMAKE_CURRENT_LIST_DIR}/LeakProbe.cpp)
 target_link_libraries(wayland_leak_probe PRIVATE Qt6::Widgets)

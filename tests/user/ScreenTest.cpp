@@ -197,8 +197,9 @@ public:
 
 // A modal window made without an owner is owned by the active window: it stays above it (the
 // window system's transient parent), and activating the owner, which the modal run disables
-// (Alt+Tab, a click on it), activates the modal window again, so that keys reach it. Its frame
-// offers the close box of its system menu, and no minimise or maximise box.
+// (Alt+Tab, a click on it), activates the modal window again, so that keys reach it; the
+// program putting the focus on a control of the owner asks for no activation of the owner. Its
+// frame offers the close box of its system menu, and no minimise or maximise box.
 TEST(Screen, UnownedModalWindowIsOwnedByTheActiveWindowWhichHandsItActivation)
 {
     kvltest::RegisterTestTemplates();
@@ -247,6 +248,17 @@ TEST(Screen, UnownedModalWindowIsOwnedByTheActiveWindowWhichHandsItActivation)
                     << c.name << ": the owner was activated " << activations.count
                     << " times; the active window is "
                     << (QApplication::activeWindow() == outer ? "the owner" : "another");
+                // The program puts the focus on a control of the owner: the disabled owner asks
+                // for no activation of its own.
+                activations.count = 0;
+                CWnd* control = CWnd::FromHandle(platform::WindowOf(outer))->GetDlgItem(1015);
+                ASSERT_NE(control, nullptr);
+                control->SetFocus();
+                // What the window system does with a request comes within the span.
+                for (QDeadlineTimer span(300); !span.hasExpired();)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                EXPECT_EQ(activations.count, 0) << c.name << ": the owner asked to be activated";
+                EXPECT_EQ(QApplication::activeWindow(), inner) << c.name;
                 outer->removeEventFilter(&activations);
                 w.Press(Key::Enter);
             });

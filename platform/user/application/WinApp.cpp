@@ -10,6 +10,7 @@
 #include "platform/user/dialogs/QtBridge.h"
 #include "platform/user/desktop/WaitCursor.h"
 #include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/ModalLoop.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/Wnd.h"
 
@@ -229,6 +230,7 @@ int RunApplication(int argc, char** argv)
     g_outerHandler = qInstallMessageHandler(WhileOpeningTheDisplay);
     QApplication application(argc, argv);
     DisplayOpened();
+    LeaveActivationToTheLayer();
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
     // The toolkit speaks the language of the program's resources: the accessibility bus tells a

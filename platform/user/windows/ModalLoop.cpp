@@ -99,9 +99,24 @@ namespace
 // Set on a top-level widget once its window's first content has been shown.
 constexpr const char* kContentShownProperty = "kvlContentShown";
 
+// A window that owns, directly or through other windows, a shown window in a modal run: the run
+// disables it.
+bool DisabledByModalRun(const QWidget* window)
+{
+    return std::any_of(Runs().begin(), Runs().end(),
+                       [window](const ModalRun& run)
+                       {
+                           HWND__* modal = Record(run.hwnd);
+                           return modal != nullptr && modal->widget && modal->widget->isVisible() &&
+                                  modal->widget != window && OwnedBy(modal->widget, window);
+                       });
+}
+
 void ActivateIfInactive(QWidget* widget)
 {
-    if (widget != nullptr && widget->isVisible() && !widget->isActiveWindow())
+    // A disabled owner never asks for its own activation: its modal popup has the keys.
+    if (widget != nullptr && widget->isVisible() && !widget->isActiveWindow() &&
+        !DisabledByModalRun(widget))
         widget->activateWindow();
 }
 
@@ -148,12 +163,26 @@ private:
     bool exposed_ = false;
 };
 
-// Activates the popup, and again while its disabled owner stays the active window, a bounded
-// number of times: a compositor may refuse an activation asked for with input the program has not
-// read yet (on Wayland, the activation carries the serial of the last input event; the key that
-// switched windows may still be on its way), and grant the next one.
+// Shows the popup anew: its window is taken off the screen and mapped again, on top, as a new
+// window, which a window system gives the keys to, as it does to every window it maps (sway, whose
+// default is to mark a window that asks for activation as urgent and leave the keys where they
+// are). Its controls, their contents and its focus stay as they were.
+void MapAgain(QWidget* popup)
+{
+    popup->setProperty(kContentShownProperty, false);
+    popup->hide();
+    popup->show();
+    popup->raise();
+    ActivateWhenShown(popup);
+}
+
+// Activates the popup, and again while its disabled owner stays the active window: a compositor
+// may refuse an activation asked for with input the program has not read yet (on Wayland, the
+// activation carries the serial of the last input event; the key that switched windows may still
+// be on its way), and grant the next one. One that grants none by then has the popup mapped again.
 void HandActivationOn(QWidget* popup, const QWidget* owner)
 {
+    constexpr int kTries = 3;
     popup->raise();
     ActivateWhenShown(popup);
     auto* retry = new QTimer(popup);
@@ -161,13 +190,19 @@ void HandActivationOn(QWidget* popup, const QWidget* owner)
     QObject::connect(retry, &QTimer::timeout, popup,
                      [popup, retry, owner = QPointer<const QWidget>(owner), tries = 0]() mutable
                      {
-                         if (++tries > 20 || owner == nullptr || !popup->isVisible() ||
+                         if (owner == nullptr || !popup->isVisible() ||
                              QApplication::activeWindow() != owner)
                          {
                              retry->deleteLater();
                              return;
                          }
-                         ActivateWhenShown(popup);
+                         if (++tries < kTries)
+                         {
+                             ActivateWhenShown(popup);
+                             return;
+                         }
+                         retry->deleteLater();
+                         MapAgain(popup);
                      });
     retry->start();
 }
@@ -237,5 +272,13 @@ void AnnounceModeless(HWND hwnd, WindowKind kind)
                            if (live != nullptr && live->serial == serial)
                                NotifyWindowShown(hwnd, kind, false, std::string(), 0);
                        });
+}
+
+void LeaveActivationToTheLayer()
+{
+    // The toolkit's platform made that connection, with the application object as its context,
+    // when the application object was made; nothing of the layer's is connected so.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        QObject::disconnect(qApp, &QGuiApplication::focusObjectChanged, qApp, nullptr);
 }
 } // namespace platform

@@ -34,4 +34,12 @@ void ActivatePaintedWindow(QWidget* window);
 bool HandOnActivation(HWND hwnd);
 // Tells the observer about a modeless window once the event loop runs again.
 void AnnounceModeless(HWND hwnd, WindowKind kind);
+
+// Called once the application object is made. The toolkit's Wayland platform asks the compositor
+// to activate the window with the keyboard focus each time the focused control changes: a
+// disabled owner that the compositor focused (a click on it while its modal popup runs) would ask
+// for itself twice, after the layer has asked for the popup, and a compositor that grants all in
+// turn gives the owner the keys. The layer asks for every activation itself (ActivateWhenShown,
+// HandOnActivation), so that hook of the toolkit's is taken off.
+void LeaveActivationToTheLayer();
 } // namespace platform
