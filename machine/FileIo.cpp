@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -317,6 +319,121 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
     return fd;
 }
 
+namespace
+{
+// Whether the entries of a folder with `st` are safe from other users: it belongs to this user or
+// to root, and no one else may rename or replace what it holds (a folder others may write in is
+// safe only with the sticky bit, which keeps each entry its owner's). False with the reason.
+bool FolderHoldsSafely(const std::string& folder, const struct stat& st, std::string& why)
+{
+    if (st.st_uid != geteuid() && st.st_uid != 0)
+        why = "folder " + folder + " on the way belongs to another user (uid " +
+              std::to_string(st.st_uid) + "), who could put another folder in its place";
+    else if ((st.st_mode & S_ISVTX) == 0 && (st.st_mode & S_IWOTH) != 0)
+        why = "folder " + folder + " on the way may be written by other users, who could put " +
+              "another folder in its place";
+    else if ((st.st_mode & S_ISVTX) == 0 && (st.st_mode & S_IWGRP) != 0 && st.st_gid != 0 &&
+             !IsOwnPrivateGroup(st.st_gid))
+        why = "folder " + folder + " on the way may be written by its group (gid " +
+              std::to_string(st.st_gid) + "), who could put another folder in its place";
+    else
+        return true;
+    return false;
+}
+
+// Walks `folder` from the root as the kernel resolves it, links included: every folder on the
+// way and every link followed must be this user's or root's, and no folder may let another user
+// swap what it holds. A link of another user's in /tmp, or a folder open to others on the way,
+// would let that user move the machine's folder elsewhere between two opens.
+bool CheckFolderPath(const std::string& folder, std::string& why)
+{
+    std::string pending = folder;
+    if (pending.empty() || pending[0] != '/')
+    {
+        char* cwd = getcwd(nullptr, 0);
+        if (cwd == nullptr)
+        {
+            why = std::string("the working folder: ") + std::strerror(errno);
+            return false;
+        }
+        pending = std::string(cwd) + "/" + pending;
+        std::free(cwd);
+    }
+    std::string resolved; // the real path walked so far ("" for the root)
+    int links = 0;
+    struct stat st
+    {
+    };
+    if (lstat("/", &st) != 0)
+    {
+        why = std::string("folder /: ") + std::strerror(errno);
+        return false;
+    }
+    if (!FolderHoldsSafely("/", st, why))
+        return false;
+    std::size_t at = 0;
+    while (at < pending.size())
+    {
+        while (at < pending.size() && pending[at] == '/')
+            ++at;
+        if (at >= pending.size())
+            break;
+        const std::size_t end = std::min(pending.find('/', at), pending.size());
+        const std::string name = pending.substr(at, end - at);
+        at = end;
+        if (name == ".")
+            continue;
+        if (name == "..")
+        {
+            resolved = resolved.substr(0, resolved.rfind('/'));
+            continue;
+        }
+        const std::string next = resolved + "/" + name;
+        if (lstat(next.c_str(), &st) != 0)
+        {
+            why = "folder " + next + ": " + std::strerror(errno);
+            return false;
+        }
+        if (S_ISLNK(st.st_mode))
+        {
+            if (st.st_uid != geteuid() && st.st_uid != 0)
+            {
+                why = "link " + next + " on the way belongs to another user (uid " +
+                      std::to_string(st.st_uid) + "), who could point it elsewhere";
+                return false;
+            }
+            if (++links > 40)
+            {
+                why = "folder " + folder + ": " + std::strerror(ELOOP);
+                return false;
+            }
+            std::string target(PATH_MAX, '\0');
+            const ssize_t n = readlink(next.c_str(), target.data(), target.size());
+            if (n < 0)
+            {
+                why = "link " + next + ": " + std::strerror(errno);
+                return false;
+            }
+            target.resize(static_cast<std::size_t>(n));
+            if (!target.empty() && target[0] == '/')
+                resolved.clear();
+            pending = target + "/" + pending.substr(at);
+            at = 0;
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode))
+        {
+            why = next + " is not a folder";
+            return false;
+        }
+        if (!FolderHoldsSafely(next, st, why))
+            return false;
+        resolved = next;
+    }
+    return true;
+}
+} // namespace
+
 bool CheckMachineFolder(const std::string& folder, std::string& why)
 {
     struct stat st
@@ -339,7 +456,7 @@ bool CheckMachineFolder(const std::string& folder, std::string& why)
         why = "folder " + folder + " may be written by other users";
     else if ((st.st_mode & S_IWGRP) != 0 && !IsOwnPrivateGroup(st.st_gid))
         why = "folder " + folder + " may be written by its group";
-    else
+    else if (CheckFolderPath(folder, why))
         return true;
     errno = EPERM;
     return false;
