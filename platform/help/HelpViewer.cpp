@@ -1,5 +1,7 @@
 #include "platform/help/HelpViewer.h"
 
+#include "platform/user/desktop/RuntimeFolder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -25,18 +27,23 @@ bool HasAnchor(const QTextDocument& document, const QString& name)
 
 namespace platform
 {
-QString HelpViewerSocket(const QString& helpFile)
+QString HelpViewerSocket(const QString& helpFile, QString* error)
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QString folder = !runtime.isEmpty() && QFileInfo(QString::fromLocal8Bit(runtime)).isDir()
-                               ? QString::fromLocal8Bit(runtime)
-                               : QDir::tempPath();
+    std::string why;
+    const std::string folder = PrivateRuntimeFolder(why);
+    if (folder.empty())
+    {
+        if (error != nullptr)
+            *error = QString::fromLocal8Bit(why.c_str());
+        return {};
+    }
     const QByteArray name =
         QCryptographicHash::hash(QFileInfo(helpFile).absoluteFilePath().toUtf8(),
                                  QCryptographicHash::Sha256)
             .toHex()
             .left(16);
-    return folder + QStringLiteral("/markwise-help-%1-%2").arg(getuid()).arg(QLatin1String(name));
+    return QString::fromLocal8Bit(folder.c_str()) +
+           QStringLiteral("/markwise-help-%1-%2").arg(getuid()).arg(QLatin1String(name));
 }
 
 HelpViewer::HelpViewer(const QString& helpFile) : file_(QFileInfo(helpFile).absoluteFilePath())
@@ -67,7 +74,9 @@ void HelpViewer::ShowContext(unsigned long context)
 
 bool HelpViewer::Listen(QString& error)
 {
-    const QString name = HelpViewerSocket(file_);
+    const QString name = HelpViewerSocket(file_, &error);
+    if (name.isEmpty())
+        return false;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // A socket left by a viewer that ended without removing it answers nobody.
@@ -103,8 +112,11 @@ bool HelpViewer::Listen(QString& error)
 
 bool HandToRunningViewer(const QString& helpFile, unsigned long context)
 {
+    const QString name = HelpViewerSocket(helpFile);
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(HelpViewerSocket(helpFile));
+    socket.connectToServer(name);
     if (!socket.waitForConnected(1000))
         return false;
     socket.write(QByteArray::number(static_cast<qulonglong>(context)) + '\n');

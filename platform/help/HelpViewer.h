@@ -11,9 +11,10 @@ class QLocalServer;
 
 namespace platform
 {
-// Where the viewer of `helpFile` listens: a socket in the user's runtime folder
-// ($XDG_RUNTIME_DIR, else the temporary folder), named after the file.
-QString HelpViewerSocket(const QString& helpFile);
+// Where the viewer of `helpFile` listens: a socket in the user's private runtime folder
+// (platform/user/desktop/RuntimeFolder.h), named after the file; "" (with the reason in `error`)
+// when there is no such folder, and then no viewer is looked for or listens.
+QString HelpViewerSocket(const QString& helpFile, QString* error = nullptr);
 
 class HelpViewer : public QTextBrowser
 {

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QScrollBar>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -205,3 +206,35 @@ TEST_F(Help, TheLanguagesOwnFileWhereThereIsOne)
     fs::remove_all(folder / "fr");
 }
 } // namespace
+
+// Without a runtime folder the viewer's socket is still in a folder of the user's own, closed to
+// others: in a shared folder another user could listen first under the same name, answer
+// "shown", and the help would never show.
+TEST_F(Help, TheViewersSocketIsInAPrivateFolderEvenWithoutARuntimeFolder)
+{
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    const fs::path cache = fs::path(std::getenv("HOME")) / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    for (const bool set : {true, false})
+    {
+        if (!set)
+            unsetenv("XDG_RUNTIME_DIR");
+        const std::string socket =
+            platform::HelpViewerSocket(QString::fromStdString(file)).toStdString();
+        ASSERT_FALSE(socket.empty());
+        const fs::path where = fs::path(socket).parent_path();
+        if (set)
+        {
+            EXPECT_EQ(where, fs::path(runtime));
+        }
+        struct stat info
+        {
+        };
+        ASSERT_EQ(lstat(where.c_str(), &info), 0) << where;
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << where;
+        EXPECT_EQ(info.st_uid, geteuid()) << where;
+        EXPECT_EQ(info.st_mode & 077, 0u) << where << " is open to others";
+    }
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
+}
