@@ -4,14 +4,20 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace
 {
@@ -23,10 +29,64 @@ bool HasAnchor(const QTextDocument& document, const QString& name)
                 return true;
     return false;
 }
+// The whole of a plain file of at most `limit` bytes, opened without waiting on anything; a
+// null array for anything else.
+QByteArray ReadPlainFile(const QString& path, qint64 limit)
+{
+    const int fd =
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes;
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit)
+    {
+        bytes.resize(static_cast<qsizetype>(info.st_size));
+        qsizetype got = 0;
+        while (got < bytes.size())
+        {
+            const ssize_t n = read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.resize(got);
+        if (bytes.isNull())
+            bytes = QByteArray("");
+    }
+    close(fd);
+    return bytes;
+}
 } // namespace
 
 namespace platform
 {
+QVariant HelpViewer::loadResource(int type, const QUrl& name)
+{
+    QUrl url = name;
+    if (url.isRelative())
+        url = source().resolved(url);
+    if (!url.isLocalFile() && !url.scheme().isEmpty())
+        return QTextBrowser::loadResource(type, name);
+    const QByteArray bytes = ReadPlainFile(url.toLocalFile(), kMaxFileBytes);
+    // Something is handed back even for a refused file: given nothing, the document and its
+    // picture handler would open the file themselves, and wait on it.
+    if (bytes.isNull() && type == QTextDocument::ImageResource)
+    {
+        QImage missing(1, 1, QImage::Format_ARGB32);
+        missing.fill(Qt::transparent);
+        return missing;
+    }
+    if (bytes.isNull())
+        return QByteArray("");
+    // As bytes, so that the page's own charset decides how its text is read.
+    return bytes;
+}
+
 QString HelpViewerSocket(const QString& helpFile, QString* error)
 {
     std::string why;

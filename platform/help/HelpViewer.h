@@ -26,6 +26,15 @@ public:
     // Takes the requests of later starts for the same file. false when the socket cannot be made.
     bool Listen(QString& error);
 
+    // The largest file the viewer reads: a help page or a picture of it.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+protected:
+    // Local files (the page and what it shows) are read only when they are plain files no larger
+    // than kMaxFileBytes, opened so that nothing can wait on them: a FIFO or device in their place
+    // would otherwise hold the viewer for ever. Anything else shows as missing.
+    QVariant loadResource(int type, const QUrl& name) override;
+
 private:
     QString file_;
     QLocalServer* server_ = nullptr;
