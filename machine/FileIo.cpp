@@ -242,22 +242,31 @@ bool MakeFolder(const std::string& path, mode_t mode, bool sync, std::string& wh
     return !sync || SyncFolderAt(FolderOf(path), why);
 }
 
-std::string ReadAllFrom(int fd)
+bool ReadFrom(int fd, off_t offset, std::size_t limit, std::string& out, std::string& why)
 {
-    std::string text;
-    char buffer[8192];
-    if (lseek(fd, 0, SEEK_SET) != 0)
-        return text;
-    for (;;)
+    out.clear();
+    DiskHook* hook = Hook();
+    char buffer[64 * 1024];
+    while (out.size() < limit)
     {
-        const ssize_t r = read(fd, buffer, sizeof buffer);
+        const off_t at = offset + static_cast<off_t>(out.size());
+        DiskCall call{DiskCallKind::Read, {}, {}, hook != nullptr ? InodeOf(fd) : 0};
+        call.offset = at;
+        ssize_t r = -1;
+        if (Ask(hook, call) <= 0)
+            r = pread(fd, buffer, std::min(sizeof buffer, limit - out.size()), at);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
+        if (r < 0)
+        {
+            why = std::string("cannot read: ") + std::strerror(errno);
+            return false;
+        }
+        if (r == 0)
             break;
-        text.append(buffer, static_cast<std::size_t>(r));
+        out.append(buffer, static_cast<std::size_t>(r));
     }
-    return text;
+    return true;
 }
 
 void LockDescriptor(int fd, int operation)

@@ -32,6 +32,8 @@ enum class DiskCallKind
     SyncFolder, // fsync of a folder (path, file)
     Rename,     // path renamed to target (file: the file renamed)
     Remove,     // path removed
+    Read,       // a read of a file (file, offset); changes nothing: Before only, so that a test
+                // can fail it
 };
 
 struct DiskCall
@@ -84,8 +86,9 @@ bool TruncateFile(int fd, off_t length);
 // entry in its parent lasts through a power cut only then. A folder made meanwhile by another
 // process counts as made (and its parent is synced all the same). False with the reason.
 bool MakeFolder(const std::string& path, mode_t mode, bool sync, std::string& why);
-// Reads from offset 0 to the end.
-std::string ReadAllFrom(int fd);
+// Reads from `offset` to the end of the file, at most `limit` bytes, into `out`. False with the
+// reason when a read fails: a failed read is never taken for the end of the file.
+bool ReadFrom(int fd, off_t offset, std::size_t limit, std::string& out, std::string& why);
 // flock, retried when a signal interrupts it.
 void LockDescriptor(int fd, int operation);
 

@@ -173,20 +173,16 @@ ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error) c
     }
     // Under the lock the image is only ever replaced, never changed in place, so its size is
     // known: one read takes it (a shorter file is a truncated image, which the parser refuses).
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size())
-    {
-        const ssize_t r =
-            pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
+    // A read that fails is said as such, never taken for a short or empty image.
+    std::string text;
+    const bool read = ReadFrom(fd, 0, static_cast<std::size_t>(st.st_size), text, why);
     close(fd);
-    bytes.resize(got);
+    if (!read)
+    {
+        error = Context(why);
+        return Load::Unusable;
+    }
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     if (!ParseImage(bytes, state, why))
     {
         error = Context(why);
@@ -286,6 +282,15 @@ ImageStore::Outcome ImageStore::Create(const MachineState& state, bool force, st
         return Outcome::WriteFailed;
     }
     return Replace(state, error) ? Outcome::Ok : Outcome::WriteFailed;
+}
+
+bool ImageStore::CheckFolder(std::string& error) const
+{
+    std::string why;
+    if (CheckMachineFolder(folder_, why))
+        return true;
+    error = Context(why);
+    return false;
 }
 
 bool ImageStore::WithLock(bool exclusive, const std::function<void()>& use, std::string& error)

@@ -74,6 +74,9 @@ public:
     // journal's reads, trims and clearing). False with the reason when the lock cannot be had;
     // a shared one may be no lock at all, as for Read.
     bool WithLock(bool exclusive, const std::function<void()>& use, std::string& error);
+    // Whether the machine's folder may be used (as every lock checks it), for a reader of the
+    // journal that takes no lock. False with the reason.
+    bool CheckFolder(std::string& error) const;
 
 private:
     enum class Load
