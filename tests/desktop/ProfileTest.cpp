@@ -314,3 +314,30 @@ TEST_F(Profile, WriteFollowsNoLinkAndRefusesAFolderOthersMayWrite)
     EXPECT_FALSE(fs::exists(path));
     fs::remove_all(config / "Korvel");
 }
+
+// A huge file in the profile's place (sparse here, so it costs no disk) is refused at once,
+// saying so, instead of being read whole into memory before the first window; it is left as it
+// is.
+TEST_F(Profile, AnOversizedProfileIsRefusedUnread)
+{
+    fs::create_directories(config / "Korvel");
+    fs::permissions(config / "Korvel", fs::perms::owner_all);
+    for (const std::uintmax_t size :
+         {std::uintmax_t{kMaxTextFileBytes} + 1, std::uintmax_t{64} << 20})
+    {
+        Spill(path, "[Options]\nFirstBoot=1\n");
+        fs::resize_file(path, size);
+        EXPECT_EQ(ReadProfileInt(path, "Options", "FirstBoot", 7), 7) << size;
+        std::string error;
+        EXPECT_FALSE(WriteProfileInt(path, "Options", "FirstBoot", 2, error)) << size;
+        EXPECT_NE(error.find(path + ": too large (" + std::to_string(size) + " bytes"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(fs::file_size(path), size);
+    }
+    // At the bound it is still a profile.
+    Spill(path, "[Options]\nFirstBoot=1\n");
+    fs::resize_file(path, kMaxTextFileBytes);
+    EXPECT_TRUE(WriteProfileInt(path, "Options", "Other", 2));
+    fs::remove(path);
+}

@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -203,5 +204,57 @@ TEST(JournalFaults, TheJournalIsReadWithoutWaitingForAWriter)
     close(lock);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("\"pid\": 4242"), std::string::npos) << result.output;
+}
+} // namespace
+
+namespace
+{
+// Records where each read of a file starts.
+class ReadRecorder : public DiskHook
+{
+public:
+    ReadRecorder() { SetDiskHook(this); }
+    ~ReadRecorder() override { SetDiskHook(nullptr); }
+    int Before(const DiskCall& call) override
+    {
+        if (call.kind == DiskCallKind::Read)
+            offsets.push_back(call.offset);
+        return 0;
+    }
+    void After(const DiskCall&) override {}
+    std::vector<off_t> offsets;
+};
+
+// A journal far past its limit (sparse: a gigabyte costs no disk) is trimmed by reading only the
+// newest half it keeps, not the whole file, and keeps its newest lines.
+TEST(JournalFaults, TheTrimReadsOnlyTheTailItKeeps)
+{
+    TempFolder tmp;
+    const std::string path = tmp / "machine.img.journal";
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+        close(fd);
+    }
+    {
+        Journal journal(path);
+        for (long pid = 1; pid <= 3000; ++pid)
+            journal.Append(Entry(pid));
+    }
+    const auto size = static_cast<off_t>(std::filesystem::file_size(path));
+    std::string error;
+    {
+        ReadRecorder reads;
+        Journal journal(path);
+        EXPECT_TRUE(journal.Trim(error)) << error;
+        ASSERT_FALSE(reads.offsets.empty()) << "the trim's reads pass the disk hook";
+        for (const off_t at : reads.offsets)
+            EXPECT_GE(at, size - static_cast<off_t>(Journal::kDefaultLimit)) << "read at " << at;
+    }
+    EXPECT_LE(std::filesystem::file_size(path), Journal::kDefaultLimit);
+    const std::vector<long> kept = Pids(path);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), 3000);
 }
 } // namespace

@@ -283,20 +283,10 @@ int OpenPrivateFolder(const std::string& folder, std::string& error)
     return -1;
 }
 
-// Reads the file `name` of the open folder, when it is a plain file: a link is not followed, and
-// a FIFO or device is refused without waiting on it. `shown` is the path named in the reason.
-std::optional<std::string> ReadPlainFileAt(int folderFd, const std::string& name,
-                                           const std::string& shown, bool& missing,
-                                           std::string& error)
+// Reads the whole of an open file, when it is a plain file of at most kMaxTextFileBytes (and
+// closes it): `shown` is the path named in the reason.
+std::optional<std::string> ReadOpenFile(int fd, const std::string& shown, std::string& error)
 {
-    missing = false;
-    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-    {
-        missing = errno == ENOENT;
-        error = errno == ELOOP ? shown + ": a symbolic link, not followed" : Reason(shown, errno);
-        return std::nullopt;
-    }
     Descriptor file(fd);
     struct stat info
     {
@@ -304,6 +294,16 @@ std::optional<std::string> ReadPlainFileAt(int folderFd, const std::string& name
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         error = shown + ": not a plain file";
+        return std::nullopt;
+    }
+    const auto tooLarge = [&](long long size)
+    {
+        error = shown + ": too large (" + std::to_string(size) + " bytes; at most " +
+                std::to_string(kMaxTextFileBytes) + "), not read";
+    };
+    if (static_cast<unsigned long long>(info.st_size) > kMaxTextFileBytes)
+    {
+        tooLarge(static_cast<long long>(info.st_size));
         return std::nullopt;
     }
     std::string text;
@@ -321,8 +321,31 @@ std::optional<std::string> ReadPlainFileAt(int folderFd, const std::string& name
         if (n == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
+        // A file that grows while it is read is held to the same bound.
+        if (text.size() > kMaxTextFileBytes)
+        {
+            tooLarge(static_cast<long long>(text.size()));
+            return std::nullopt;
+        }
     }
     return text;
+}
+
+// Reads the file `name` of the open folder, when it is a plain file: a link is not followed, and
+// a FIFO or device is refused without waiting on it. `shown` is the path named in the reason.
+std::optional<std::string> ReadPlainFileAt(int folderFd, const std::string& name,
+                                           const std::string& shown, bool& missing,
+                                           std::string& error)
+{
+    missing = false;
+    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+    {
+        missing = errno == ENOENT;
+        error = errno == ELOOP ? shown + ": a symbolic link, not followed" : Reason(shown, errno);
+        return std::nullopt;
+    }
+    return ReadOpenFile(fd, shown, error);
 }
 
 // Replaces the file `name` of the open folder (named `folder` in reasons) with contents, all or
@@ -495,34 +518,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing,
         error = Reason(path, errno);
         return std::nullopt;
     }
-    struct stat info
-    {
-    };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        close(fd);
-        error = path + ": not a plain file";
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    for (;;)
-    {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            error = Reason(path, errno);
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return text;
+    return ReadOpenFile(fd, path, error);
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& contents, std::string& error,

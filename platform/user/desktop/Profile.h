@@ -5,6 +5,7 @@
 // regard to case, as registry names do.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +48,12 @@ std::optional<std::string> IniValue(const std::string& text, const std::string& 
 std::string WithIniValue(const std::string& text, const std::string& section,
                          const std::string& entry, const std::string& value, bool ignoreCase);
 
-// Reads a whole file. nullopt when it cannot be read or is not a plain file (a FIFO or device is
-// refused without waiting on it); `missing` tells whether it does not exist.
+// The largest profile, desktop entry or window title read: far more than any of them holds, so
+// that a huge file in their place is refused at once rather than read into memory.
+inline constexpr std::size_t kMaxTextFileBytes = 1024 * 1024;
+// Reads a whole file. nullopt when it cannot be read, is not a plain file (a FIFO or device is
+// refused without waiting on it) or is larger than kMaxTextFileBytes (the reason says so);
+// `missing` tells whether it does not exist.
 std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing,
                                          std::string& error);
 // Replaces the file at path with contents: the folders are made (0700), a temporary file in the
