@@ -5,6 +5,7 @@
 #include "app/password/FallbackPasswordDlg.h"
 #include "app/password/NewPasswordDlg.h"
 #include "app/password/PasswordPromptDlg.h"
+#include "app/password/Secrets.h"
 #include "app/res/Resource.h"
 #include "platform/user/desktop/KeyboardLayout.h"
 #include "tests/desktop/Support.h"
@@ -17,7 +18,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 
@@ -599,8 +609,8 @@ TEST_F(PasswordDialogs, FallbackShowsTheDecodedValueInGroupsOfFour)
         {"ten: as many as there are", Encoded("1234567890"), false, "1234", "5678", "90", false},
         {"nine: too short", Encoded("123456789"), false, "", "", "", true},
         {"a letter among the digits", Encoded("12345678901A"), false, "", "", "", true},
-        {"a stored owner record", "\x0F\xC4\xC4\xC4\r\nAda\r\n \r\n \r\n\xC4\xC4\xC4", false, "", "",
-         "", true},
+        {"a stored owner record", "\x0F\xC4\xC4\xC4\r\nAda\r\n \r\n \r\n\xC4\xC4\xC4", false, "",
+         "", "", true},
         {"empty", "", false, "", "", "", true},
         {"read fails", Encoded("123456789012"), true, "", "", "", true},
     };
@@ -675,5 +685,138 @@ TEST_F(PasswordDialogs, FallbackEnterPressesHelpAndTheNoteButtonEnds)
                     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
+}
+
+// ---- Secrets in memory -------------------------------------------------------------------------
+
+// How many times the process's writable memory holds `ascii` as UTF-16 (the toolkit's strings),
+// read back through /proc/self/mem. The pattern and the read buffer live in a mapping of their
+// own, which is not searched.
+int Utf16CopiesInMemory(const std::string& ascii)
+{
+    constexpr std::size_t kChunk = 1 << 20;
+    const std::size_t size = kChunk + 64;
+    auto* own = static_cast<char*>(
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (own == MAP_FAILED)
+        return -1;
+    char* pattern = own + kChunk;
+    const std::size_t length = 2 * ascii.size();
+    for (std::size_t i = 0; i < ascii.size(); ++i)
+    {
+        pattern[2 * i] = ascii[i];
+        pattern[2 * i + 1] = 0;
+    }
+    const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int found = 0;
+    const auto ownStart = reinterpret_cast<std::uintptr_t>(own);
+    while (mem >= 0 && std::getline(maps, line))
+    {
+        std::uintptr_t start = 0, end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &start, &end, perms) != 3 || perms[0] != 'r' ||
+            perms[1] != 'w' || (start <= ownStart && ownStart < end))
+            continue;
+        for (std::uintptr_t at = start; at < end; at += kChunk - length)
+        {
+            const std::size_t want = std::min<std::size_t>(kChunk, end - at);
+            const ssize_t got = pread(mem, own, want, static_cast<off_t>(at));
+            if (got <= 0)
+                break;
+            for (const char* hit = static_cast<const char*>(memmem(own, got, pattern, length));
+                 hit != nullptr;
+                 hit = static_cast<const char*>(memmem(
+                     hit + 1, static_cast<std::size_t>(own + got - hit - 1), pattern, length)))
+                // A hit in the overlap of two chunks is counted in the second.
+                if (at + kChunk - length >= end || hit < own + kChunk - length)
+                    ++found;
+            if (at + want >= end)
+                break;
+        }
+    }
+    if (mem >= 0)
+        close(mem);
+    explicit_bzero(own, size);
+    munmap(own, size);
+    return found;
+}
+
+// Once the fall-back dialog has gone, no group of its digits is left in the toolkit's strings:
+// the fields that showed them are wiped before they go.
+TEST_F(PasswordDialogs, FallbackDigitsLeaveNoCopyInMemory)
+{
+    // Digits made at run time, so that no UTF-16 literal of them exists in the program.
+    std::string digits;
+    for (int i = 0; i < 12; ++i)
+        digits += static_cast<char>('0' + (7 * i + 3) % 10);
+    firmware->brandingText = Encoded(digits);
+    const std::string groups[] = {digits.substr(0, 4), digits.substr(4, 4), digits.substr(8, 4)};
+    {
+        CFallbackPasswordDlg dialog;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), [&](Window& w) { w.Click(IDOK); });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(scenario.Finish());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    for (const std::string& group : groups)
+        EXPECT_EQ(Utf16CopiesInMemory(group), 0) << "group " << group;
+}
+
+// Once Change Password has closed, the new password typed twice is nowhere in the toolkit's
+// strings, not even in the fields' widgets that the toolkit deletes a little later.
+TEST_F(PasswordDialogs, NewPasswordLeavesNoCopyInMemory)
+{
+    std::string password = "pw";
+    for (int i = 0; i < 8; ++i)
+        password += static_cast<char>('a' + (5 * i + 2) % 26);
+    int whileOpen = 0;
+    {
+        CNewPasswordDlg dialog;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            TypeBoth(w, password, password);
+                            whileOpen = Utf16CopiesInMemory(password);
+                            w.Click(IDOK);
+                        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(scenario.Finish());
+    }
+    EXPECT_GE(whileOpen, 1) << "the search finds the fields' text";
+    EXPECT_EQ(Utf16CopiesInMemory(password), 0) << "before the widgets are deleted";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(Utf16CopiesInMemory(password), 0) << "after";
+}
+
+// The same for the current password typed at the password prompt.
+TEST_F(PasswordDialogs, PromptLeavesNoCopyInMemory)
+{
+    std::string password = "cur";
+    for (int i = 0; i < 7; ++i)
+        password += static_cast<char>('a' + (3 * i + 11) % 26);
+    firmware->password = Padded(password);
+    {
+        CPasswordPromptDlg prompt;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT),
+                        [&](Window& w)
+                        {
+                            w.Type(IDC_PASSWORD, password);
+                            w.Click(IDOK);
+                        });
+        EXPECT_EQ(prompt.DoModal(), IDOK);
+        EXPECT_TRUE(scenario.Finish());
+        WipeString(prompt.m_strPassword);
+    }
+    EXPECT_EQ(Utf16CopiesInMemory(password), 0) << "before the widgets are deleted";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(Utf16CopiesInMemory(password), 0) << "after";
 }
 } // namespace
