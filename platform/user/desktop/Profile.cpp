@@ -572,6 +572,9 @@ bool WriteProfileInt(const std::string& path, const std::string& section, const 
         return false;
     }
     const std::string context = "profile " + path + ": ";
+    // A reason that names the file already is said once.
+    const auto said = [&](const std::string& why)
+    { return why.rfind(path + ":", 0) == 0 ? "profile " + why : context + why; };
     auto unusable = [](const std::string& name, const char* forbidden)
     { return name.empty() || Trim(name) != name || name.find_first_of(forbidden) != name.npos; };
     if (unusable(section, "[]\r\n") || unusable(entry, "=[;#\r\n"))
@@ -583,14 +586,14 @@ bool WriteProfileInt(const std::string& path, const std::string& section, const 
     std::string why;
     if (!MakeFolders(Folder(path), why))
     {
-        error = context + why;
+        error = said(why);
         return false;
     }
     const std::string folder = Folder(path);
     Descriptor folderFd(OpenPrivateFolder(folder, why));
     if (folderFd.fd < 0)
     {
-        error = context + why;
+        error = said(why);
         return false;
     }
     FolderLock lock(folderFd.fd);
@@ -600,7 +603,7 @@ bool WriteProfileInt(const std::string& path, const std::string& section, const 
     if (!text && !missing)
     {
         // A file that exists but cannot be read is never replaced: its other lines would be lost.
-        error = context + why;
+        error = said(why);
         return false;
     }
     const std::string old = text.value_or("");
@@ -609,7 +612,7 @@ bool WriteProfileInt(const std::string& path, const std::string& section, const 
         return true;
     if (!ReplaceAt(folderFd.fd, folder, name, updated, why, Durability::Durable))
     {
-        error = context + why;
+        error = said(why);
         return false;
     }
     return true;
