@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <utility>
 
 namespace machine
@@ -88,11 +89,24 @@ bool IsOwnPrivateGroup(gid_t group)
            (entry->gr_mem == nullptr || entry->gr_mem[0] == nullptr);
 }
 
-// A folder opened to be synced; -1 with errno set.
-int OpenFolder(const std::string& folder)
+// The name by which `path` is opened relative to `folder`: the path itself for AT_FDCWD, else its
+// last part (the folder is the path's own, opened once).
+const char* NameIn(int folder, const std::string& path)
+{
+    if (folder == AT_FDCWD)
+        return path.c_str();
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
+}
+
+// A folder opened to be synced (the open folder `at` itself, when one is given); -1 with errno
+// set.
+int OpenFolder(const std::string& folder, int at = AT_FDCWD)
 {
     if (Ask(Hook(), DiskCall{DiskCallKind::OpenFolder, folder}) > 0)
         return -1;
+    if (at != AT_FDCWD)
+        return openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -130,13 +144,13 @@ bool SyncFolderAt(const std::string& folder, std::string& why)
 }
 
 // unlink, for a file whose removal need not last.
-void Remove(const std::string& path)
+void Remove(const std::string& path, int at = AT_FDCWD)
 {
     DiskHook* hook = Hook();
     const DiskCall call{DiskCallKind::Remove, path};
     if (Ask(hook, call) > 0)
         return;
-    if (unlink(path.c_str()) == 0 && hook != nullptr)
+    if (unlinkat(at, NameIn(at, path), 0) == 0 && hook != nullptr)
         hook->After(call);
 }
 } // namespace
@@ -277,8 +291,9 @@ void LockDescriptor(int fd, int operation)
 }
 
 int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& why,
-                  struct stat* info)
+                  struct stat* info, int folder)
 {
+    const char* name = NameIn(folder, path);
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer that never comes.
     // It changes nothing for a plain file.
     flags |= O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -289,13 +304,13 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
         // With a hook, a file this call makes is told apart from one that was there.
         const bool exclusive = (flags & O_EXCL) != 0;
         if (!exclusive)
-            fd = open(path.c_str(), flags & ~O_CREAT, mode);
+            fd = openat(folder, name, flags & ~O_CREAT, mode);
         if (exclusive || (fd < 0 && errno == ENOENT))
         {
             DiskCall call{DiskCallKind::Create, path};
             if (Ask(hook, call) <= 0)
             {
-                fd = open(path.c_str(), flags | O_EXCL, mode);
+                fd = openat(folder, name, flags | O_EXCL, mode);
                 if (fd >= 0)
                 {
                     call.file = InodeOf(fd);
@@ -305,7 +320,7 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
         }
     }
     else
-        fd = open(path.c_str(), flags, mode);
+        fd = openat(folder, name, flags, mode);
     if (fd < 0)
     {
         const int error = errno;
@@ -472,13 +487,30 @@ bool CheckMachineFolder(const std::string& folder, std::string& why)
 }
 
 bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, bool sync,
-                 std::string& why)
+                 std::string& why, int at)
 {
     const std::string folder = FolderOf(path);
     DiskHook* hook = Hook();
-    std::string temp = path + ".tmp-XXXXXX";
-    DiskCall create{DiskCallKind::Create, temp};
-    const int fd = Ask(hook, create) > 0 ? -1 : mkostemp(temp.data(), O_CLOEXEC);
+    // The temporary file: a new name beside the file (PATH.tmp-XXXXXX), made only when nothing
+    // has it, never through a link.
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::string temp;
+    DiskCall create{DiskCallKind::Create};
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        temp = path + ".tmp-";
+        for (int i = 0; i < 6; ++i)
+            temp += kLetters[random() % (sizeof kLetters - 1)];
+        create.path = temp;
+        if (Ask(hook, create) > 0)
+            break;
+        fd = openat(at, NameIn(at, temp), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
     {
         why = "cannot write in folder " + folder + ": " + std::strerror(errno);
@@ -487,7 +519,6 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
     const ino_t file = hook != nullptr ? InodeOf(fd) : 0;
     if (hook != nullptr)
     {
-        create.path = temp;
         create.file = file;
         hook->After(create);
     }
@@ -498,7 +529,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
     ok = close(fd) == 0 && ok;
     // The folder is opened before the rename: one that cannot be synced fails the replace while
     // the old file is still in place.
-    const int folderFd = ok && sync ? OpenFolder(folder) : -1;
+    const int folderFd = ok && sync ? OpenFolder(folder, at) : -1;
     if (!ok || (sync && folderFd < 0))
     {
         if (ok)
@@ -508,19 +539,19 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
         }
         else
             why = "cannot write " + temp + ": " + std::strerror(error);
-        Remove(temp);
+        Remove(temp, at);
         return false;
     }
     if (const char* crash = std::getenv(kCrashHookVariable);
         crash != nullptr && std::strcmp(crash, "before-rename") == 0)
         _exit(kCrashHookExitCode);
     const DiskCall rename{DiskCallKind::Rename, temp, path, file};
-    if (Ask(hook, rename) > 0 || ::rename(temp.c_str(), path.c_str()) != 0)
+    if (Ask(hook, rename) > 0 || renameat(at, NameIn(at, temp), at, NameIn(at, path)) != 0)
     {
         error = errno;
         if (folderFd >= 0)
             close(folderFd);
-        Remove(temp);
+        Remove(temp, at);
         why = "cannot replace: " + std::string(std::strerror(error));
         return false;
     }
@@ -541,14 +572,18 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
     }
     // Under the writers' exclusive lock no other replace is under way, so any temporary file
     // of this name left in the folder is from a writer that died before its rename.
-    if (DIR* dir = opendir(folder.c_str()))
+    const int listing = at == AT_FDCWD ? open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                       : openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr)
     {
         const std::string prefix = BaseOf(path) + ".tmp-";
         while (const dirent* entry = readdir(dir))
             if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-                Remove(folder + "/" + entry->d_name);
+                Remove(folder + "/" + entry->d_name, at);
         closedir(dir);
     }
+    else if (listing >= 0)
+        close(listing);
     return true;
 }
 
@@ -562,9 +597,14 @@ FileLock::~FileLock()
 {
     if (fd_ >= 0)
         close(fd_);
+    if (folder_ >= 0)
+        close(folder_);
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), folder_(std::exchange(other.folder_, -1))
+{
+}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept
 {
@@ -572,8 +612,18 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
     {
         if (fd_ >= 0)
             close(fd_);
+        if (folder_ >= 0)
+            close(folder_);
         fd_ = std::exchange(other.fd_, -1);
+        folder_ = std::exchange(other.folder_, -1);
     }
     return *this;
+}
+
+void FileLock::KeepFolder(int fd)
+{
+    if (folder_ >= 0)
+        close(folder_);
+    folder_ = fd;
 }
 } // namespace machine

@@ -85,8 +85,9 @@ private:
         Missing,
         Unusable
     };
-    Load LoadFile(MachineState& state, std::string& error) const;
-    bool Replace(const MachineState& state, std::string& error) const;
+    // `folder`: the machine's folder as the lock opened it (FileLock::Folder).
+    Load LoadFile(MachineState& state, std::string& error, int folder) const;
+    bool Replace(const MachineState& state, std::string& error, int folder) const;
     // Makes the missing folders of the image's path (mode 0700), each synced into its parent.
     bool EnsureFolder(std::string& error) const;
     // Takes the machine's lock. A reader in a folder it may not write into, where no lock file

@@ -325,3 +325,67 @@ TEST(HostileFiles, PathThroughAFolderOrLinkOfAnotherUserIsRefused)
             EXPECT_FALSE(entry.is_regular_file()) << row.name << ": made " << entry.path();
     }
 }
+
+namespace
+{
+// Swaps the machine's folder for another one when the first temporary file is about to be made:
+// the moment between the check and the write that a path resolved again would fall into.
+class SwapFolderAtCreate : public DiskHook
+{
+public:
+    SwapFolderAtCreate(std::string folder, std::string moved, std::string other)
+        : folder_(std::move(folder)), moved_(std::move(moved)), other_(std::move(other))
+    {
+        SetDiskHook(this);
+    }
+    ~SwapFolderAtCreate() override { SetDiskHook(nullptr); }
+    int Before(const DiskCall& call) override
+    {
+        if (!swapped && call.kind == DiskCallKind::Create &&
+            call.path.find(".tmp-") != std::string::npos)
+        {
+            swapped = rename(folder_.c_str(), moved_.c_str()) == 0 &&
+                      rename(other_.c_str(), folder_.c_str()) == 0;
+        }
+        return 0;
+    }
+    void After(const DiskCall&) override {}
+    bool swapped = false;
+
+private:
+    std::string folder_, moved_, other_;
+};
+} // namespace
+
+// The folder is opened once, when the lock is taken, and everything of the write is made
+// relative to it: a folder put in its place meanwhile gets nothing, and the write lands in the
+// folder that was checked and locked.
+TEST(HostileFiles, AFolderSwappedDuringAWriteGetsNothing)
+{
+    TempFolder tmp;
+    const std::string folder = tmp / "machine";
+    fs::create_directory(folder);
+    ASSERT_TRUE(MakeImage(folder + "/machine.img"));
+    fs::create_directory(tmp / "other");
+    ImageStore store(folder + "/machine.img", machinetest::FastFactory());
+    std::string error;
+    {
+        SwapFolderAtCreate swap(folder, tmp / "moved", tmp / "other");
+        EXPECT_EQ(store.Update(
+                      [](MachineState& s)
+                      {
+                          s.machineType = 7;
+                          return true;
+                      },
+                      error),
+                  ImageStore::Outcome::Ok)
+            << error;
+        ASSERT_TRUE(swap.swapped);
+    }
+    EXPECT_TRUE(fs::is_empty(folder)) << "the folder put in the machine's place got a file";
+    MachineState state;
+    EXPECT_EQ(ImageStore(tmp / "moved/machine.img", machinetest::FastFactory()).Read(state, error),
+              ImageStore::Outcome::Ok)
+        << error;
+    EXPECT_EQ(state.machineType, 7);
+}
