@@ -719,6 +719,9 @@ int Utf16CopiesInMemory(const std::string& ascii)
         if (std::sscanf(line.c_str(), "%lx-%lx %4s", &start, &end, perms) != 3 || perms[0] != 'r' ||
             perms[1] != 'w' || (start <= ownStart && ownStart < end))
             continue;
+        // A reservation of a gigabyte or more (the sanitizers' shadow memory) holds no strings.
+        if (end - start >= (std::uintptr_t{1} << 30))
+            continue;
         for (std::uintptr_t at = start; at < end; at += kChunk - length)
         {
             const std::size_t want = std::min<std::size_t>(kChunk, end - at);
@@ -743,6 +746,21 @@ int Utf16CopiesInMemory(const std::string& ascii)
     return found;
 }
 
+// Under AddressSanitizer freed memory stays in quarantine as it was: the toolkit's passing copies
+// of typed text (made and freed at each keystroke, never the fields' own) stay readable there,
+// while the ordinary allocator reuses them at once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryKept = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryKept = true;
+#else
+constexpr bool kFreedMemoryKept = false;
+#endif
+#else
+constexpr bool kFreedMemoryKept = false;
+#endif
+
 // Once the fall-back dialog has gone, no group of its digits is left in the toolkit's strings:
 // the fields that showed them are wiped before they go.
 TEST_F(PasswordDialogs, FallbackDigitsLeaveNoCopyInMemory)
@@ -756,7 +774,13 @@ TEST_F(PasswordDialogs, FallbackDigitsLeaveNoCopyInMemory)
     {
         CFallbackPasswordDlg dialog;
         kvltest::Scenario scenario;
-        scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD), [&](Window& w) { w.Click(IDOK); });
+        scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
+                        [&](Window& w)
+                        {
+                            EXPECT_GE(Utf16CopiesInMemory(groups[0]), 1)
+                                << "the search finds the fields' text";
+                            w.Click(IDOK);
+                        });
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_TRUE(scenario.Finish());
     }
@@ -770,6 +794,9 @@ TEST_F(PasswordDialogs, FallbackDigitsLeaveNoCopyInMemory)
 // strings, not even in the fields' widgets that the toolkit deletes a little later.
 TEST_F(PasswordDialogs, NewPasswordLeavesNoCopyInMemory)
 {
+    if (kFreedMemoryKept)
+        GTEST_SKIP() << "AddressSanitizer keeps the freed passing copies of typed text unchanged "
+                        "in its quarantine; the fields themselves are checked without it";
     std::string password = "pw";
     for (int i = 0; i < 8; ++i)
         password += static_cast<char>('a' + (5 * i + 2) % 26);
@@ -797,6 +824,9 @@ TEST_F(PasswordDialogs, NewPasswordLeavesNoCopyInMemory)
 // The same for the current password typed at the password prompt.
 TEST_F(PasswordDialogs, PromptLeavesNoCopyInMemory)
 {
+    if (kFreedMemoryKept)
+        GTEST_SKIP() << "AddressSanitizer keeps the freed passing copies of typed text unchanged "
+                        "in its quarantine; the fields themselves are checked without it";
     std::string password = "cur";
     for (int i = 0; i < 7; ++i)
         password += static_cast<char>('a' + (3 * i + 11) % 26);
