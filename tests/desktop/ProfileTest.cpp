@@ -301,9 +301,13 @@ TEST_F(Profile, WriteFollowsNoLinkAndRefusesAFolderOthersMayWrite)
     // everyone write (uid 65534 in root's folder; an ordinary user cannot hand a folder over).
     if (geteuid() != 0)
         return;
-    fs::create_directories(config / "Korvel");
-    fs::permissions(config / "Korvel", fs::perms::all);
-    const std::string profile = path;
+    // In a temporary folder open to that user's passage, wherever the checkout is.
+    std::string open = ::testing::TempDir() + "/profile-XXXXXX";
+    ASSERT_NE(mkdtemp(open.data()), nullptr);
+    fs::permissions(open, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directories(open + "/Korvel");
+    fs::permissions(open + "/Korvel", fs::perms::all);
+    const std::string profile = open + "/Korvel/Branding.conf";
     EXPECT_TRUE(desktoptest::RunUnprivileged(
         [profile]
         {
@@ -311,7 +315,8 @@ TEST_F(Profile, WriteFollowsNoLinkAndRefusesAFolderOthersMayWrite)
             return !WriteProfileInt(profile, "Options", "FirstBoot", 1, error) &&
                    error.find("belongs to another user") != std::string::npos;
         }));
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(profile));
+    fs::remove_all(open);
     fs::remove_all(config / "Korvel");
 }
 

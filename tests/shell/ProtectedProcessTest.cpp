@@ -79,8 +79,15 @@ TEST(ProtectedProcess, TheProgramIsNotDumpableForItsLife)
         if (!protectedProcess)
             std::this_thread::sleep_for(50ms);
         int ended = 0;
-        ASSERT_EQ(waitpid(child, &ended, WNOHANG), 0)
-            << "the program ended (status " << ended << ")";
+        if (waitpid(child, &ended, WNOHANG) == child)
+        {
+            fs::remove_all(folder);
+            if (WIFEXITED(ended) && WEXITSTATUS(ended) == 4)
+                GTEST_SKIP() << "uid " << user << " cannot start " << KVL_BRANDING_PROGRAM
+                             << " (a folder on its way is closed to it); the suite run as an "
+                                "ordinary user checks this";
+            FAIL() << "the program ended (status " << ended << ")";
+        }
     }
     EXPECT_TRUE(protectedProcess) << "the program's memory stays open to processes of its user";
     const std::string limits = Slurp(proc + "/limits");
