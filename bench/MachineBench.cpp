@@ -1,6 +1,7 @@
 // What one firmware request costs inside the machine, piece by piece: reading the image under
 // its shared lock, the checksum, the atomic replace with its two fsyncs, the Argon2id hash and
-// check, and whole read and write requests through the SMI handler (with the journal).
+// check, whole read and write requests through the SMI handler (with the journal), and the
+// journal's trim and reading when it has grown far past its limit.
 #include "machine/Firmware.h"
 #include "machine/ImageFormat.h"
 #include "machine/ImageStore.h"
@@ -9,6 +10,10 @@
 #include "machine/SmiBlock.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -161,5 +166,62 @@ void PasswordWriteRequestThroughHandler(benchmark::State& s)
 }
 BENCHMARK(PasswordWriteRequestThroughHandler)->Unit(benchmark::kMillisecond);
 } // namespace
+
+// A journal far past its limit: 2 GiB (sparse, so it costs no disk) with its newest lines at the
+// end. The trim reads only the half it keeps, the reader a piece at a time: neither costs time or
+// memory in proportion to the file. The counter is the process's peak resident size in MiB.
+void HugeJournal(const std::string& path)
+{
+    std::filesystem::remove(path);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ftruncate(fd, off_t{2} << 30) != 0)
+        std::abort();
+    close(fd);
+    machine::Journal journal(path);
+    machine::JournalEntry entry{"2027-01-02T10:00:00.000Z", 1, "ports", "command", 1, 2, 0};
+    for (int i = 0; i < 3000; ++i)
+        journal.Append(entry);
+}
+
+double PeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void JournalTrimOf2GiB(benchmark::State& s)
+{
+    Bench bench;
+    const std::string path = bench.folder + "/machine.img.journal";
+    std::string error;
+    for (auto _ : s)
+    {
+        s.PauseTiming();
+        HugeJournal(path);
+        s.ResumeTiming();
+        if (!bench.journal->Trim(error))
+            std::abort();
+    }
+    s.counters["peak_MiB"] = PeakMiB();
+}
+BENCHMARK(JournalTrimOf2GiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void JournalReadOf2GiB(benchmark::State& s)
+{
+    Bench bench;
+    const std::string path = bench.folder + "/machine.img.journal";
+    HugeJournal(path);
+    std::string error;
+    for (auto _ : s)
+    {
+        std::size_t entries = 0;
+        if (!bench.journal->ForEach([&](const machine::JournalEntry&) { ++entries; }, error))
+            std::abort();
+        benchmark::DoNotOptimize(entries);
+    }
+    s.counters["peak_MiB"] = PeakMiB();
+}
+BENCHMARK(JournalReadOf2GiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <utility>
 
 namespace machine
@@ -86,11 +89,24 @@ bool IsOwnPrivateGroup(gid_t group)
            (entry->gr_mem == nullptr || entry->gr_mem[0] == nullptr);
 }
 
-// A folder opened to be synced; -1 with errno set.
-int OpenFolder(const std::string& folder)
+// The name by which `path` is opened relative to `folder`: the path itself for AT_FDCWD, else its
+// last part (the folder is the path's own, opened once).
+const char* NameIn(int folder, const std::string& path)
+{
+    if (folder == AT_FDCWD)
+        return path.c_str();
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
+}
+
+// A folder opened to be synced (the open folder `at` itself, when one is given); -1 with errno
+// set.
+int OpenFolder(const std::string& folder, int at = AT_FDCWD)
 {
     if (Ask(Hook(), DiskCall{DiskCallKind::OpenFolder, folder}) > 0)
         return -1;
+    if (at != AT_FDCWD)
+        return openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -128,13 +144,13 @@ bool SyncFolderAt(const std::string& folder, std::string& why)
 }
 
 // unlink, for a file whose removal need not last.
-void Remove(const std::string& path)
+void Remove(const std::string& path, int at = AT_FDCWD)
 {
     DiskHook* hook = Hook();
     const DiskCall call{DiskCallKind::Remove, path};
     if (Ask(hook, call) > 0)
         return;
-    if (unlink(path.c_str()) == 0 && hook != nullptr)
+    if (unlinkat(at, NameIn(at, path), 0) == 0 && hook != nullptr)
         hook->After(call);
 }
 } // namespace
@@ -240,22 +256,31 @@ bool MakeFolder(const std::string& path, mode_t mode, bool sync, std::string& wh
     return !sync || SyncFolderAt(FolderOf(path), why);
 }
 
-std::string ReadAllFrom(int fd)
+bool ReadFrom(int fd, off_t offset, std::size_t limit, std::string& out, std::string& why)
 {
-    std::string text;
-    char buffer[8192];
-    if (lseek(fd, 0, SEEK_SET) != 0)
-        return text;
-    for (;;)
+    out.clear();
+    DiskHook* hook = Hook();
+    char buffer[64 * 1024];
+    while (out.size() < limit)
     {
-        const ssize_t r = read(fd, buffer, sizeof buffer);
+        const off_t at = offset + static_cast<off_t>(out.size());
+        DiskCall call{DiskCallKind::Read, {}, {}, hook != nullptr ? InodeOf(fd) : 0};
+        call.offset = at;
+        ssize_t r = -1;
+        if (Ask(hook, call) <= 0)
+            r = pread(fd, buffer, std::min(sizeof buffer, limit - out.size()), at);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
+        if (r < 0)
+        {
+            why = std::string("cannot read: ") + std::strerror(errno);
+            return false;
+        }
+        if (r == 0)
             break;
-        text.append(buffer, static_cast<std::size_t>(r));
+        out.append(buffer, static_cast<std::size_t>(r));
     }
-    return text;
+    return true;
 }
 
 void LockDescriptor(int fd, int operation)
@@ -266,8 +291,9 @@ void LockDescriptor(int fd, int operation)
 }
 
 int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& why,
-                  struct stat* info)
+                  struct stat* info, int folder)
 {
+    const char* name = NameIn(folder, path);
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer that never comes.
     // It changes nothing for a plain file.
     flags |= O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -278,13 +304,13 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
         // With a hook, a file this call makes is told apart from one that was there.
         const bool exclusive = (flags & O_EXCL) != 0;
         if (!exclusive)
-            fd = open(path.c_str(), flags & ~O_CREAT, mode);
+            fd = openat(folder, name, flags & ~O_CREAT, mode);
         if (exclusive || (fd < 0 && errno == ENOENT))
         {
             DiskCall call{DiskCallKind::Create, path};
             if (Ask(hook, call) <= 0)
             {
-                fd = open(path.c_str(), flags | O_EXCL, mode);
+                fd = openat(folder, name, flags | O_EXCL, mode);
                 if (fd >= 0)
                 {
                     call.file = InodeOf(fd);
@@ -294,7 +320,7 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
         }
     }
     else
-        fd = open(path.c_str(), flags, mode);
+        fd = openat(folder, name, flags, mode);
     if (fd < 0)
     {
         const int error = errno;
@@ -316,6 +342,121 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
         *info = st;
     return fd;
 }
+
+namespace
+{
+// Whether the entries of a folder with `st` are safe from other users: it belongs to this user or
+// to root, and no one else may rename or replace what it holds (a folder others may write in is
+// safe only with the sticky bit, which keeps each entry its owner's). False with the reason.
+bool FolderHoldsSafely(const std::string& folder, const struct stat& st, std::string& why)
+{
+    if (st.st_uid != geteuid() && st.st_uid != 0)
+        why = "folder " + folder + " on the way belongs to another user (uid " +
+              std::to_string(st.st_uid) + "), who could put another folder in its place";
+    else if ((st.st_mode & S_ISVTX) == 0 && (st.st_mode & S_IWOTH) != 0)
+        why = "folder " + folder + " on the way may be written by other users, who could put " +
+              "another folder in its place";
+    else if ((st.st_mode & S_ISVTX) == 0 && (st.st_mode & S_IWGRP) != 0 && st.st_gid != 0 &&
+             !IsOwnPrivateGroup(st.st_gid))
+        why = "folder " + folder + " on the way may be written by its group (gid " +
+              std::to_string(st.st_gid) + "), who could put another folder in its place";
+    else
+        return true;
+    return false;
+}
+
+// Walks `folder` from the root as the kernel resolves it, links included: every folder on the
+// way and every link followed must be this user's or root's, and no folder may let another user
+// swap what it holds. A link of another user's in /tmp, or a folder open to others on the way,
+// would let that user move the machine's folder elsewhere between two opens.
+bool CheckFolderPath(const std::string& folder, std::string& why)
+{
+    std::string pending = folder;
+    if (pending.empty() || pending[0] != '/')
+    {
+        char* cwd = getcwd(nullptr, 0);
+        if (cwd == nullptr)
+        {
+            why = std::string("the working folder: ") + std::strerror(errno);
+            return false;
+        }
+        pending = std::string(cwd) + "/" + pending;
+        std::free(cwd);
+    }
+    std::string resolved; // the real path walked so far ("" for the root)
+    int links = 0;
+    struct stat st
+    {
+    };
+    if (lstat("/", &st) != 0)
+    {
+        why = std::string("folder /: ") + std::strerror(errno);
+        return false;
+    }
+    if (!FolderHoldsSafely("/", st, why))
+        return false;
+    std::size_t at = 0;
+    while (at < pending.size())
+    {
+        while (at < pending.size() && pending[at] == '/')
+            ++at;
+        if (at >= pending.size())
+            break;
+        const std::size_t end = std::min(pending.find('/', at), pending.size());
+        const std::string name = pending.substr(at, end - at);
+        at = end;
+        if (name == ".")
+            continue;
+        if (name == "..")
+        {
+            resolved = resolved.substr(0, resolved.rfind('/'));
+            continue;
+        }
+        const std::string next = resolved + "/" + name;
+        if (lstat(next.c_str(), &st) != 0)
+        {
+            why = "folder " + next + ": " + std::strerror(errno);
+            return false;
+        }
+        if (S_ISLNK(st.st_mode))
+        {
+            if (st.st_uid != geteuid() && st.st_uid != 0)
+            {
+                why = "link " + next + " on the way belongs to another user (uid " +
+                      std::to_string(st.st_uid) + "), who could point it elsewhere";
+                return false;
+            }
+            if (++links > 40)
+            {
+                why = "folder " + folder + ": " + std::strerror(ELOOP);
+                return false;
+            }
+            std::string target(PATH_MAX, '\0');
+            const ssize_t n = readlink(next.c_str(), target.data(), target.size());
+            if (n < 0)
+            {
+                why = "link " + next + ": " + std::strerror(errno);
+                return false;
+            }
+            target.resize(static_cast<std::size_t>(n));
+            if (!target.empty() && target[0] == '/')
+                resolved.clear();
+            pending = target + "/" + pending.substr(at);
+            at = 0;
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode))
+        {
+            why = next + " is not a folder";
+            return false;
+        }
+        if (!FolderHoldsSafely(next, st, why))
+            return false;
+        resolved = next;
+    }
+    return true;
+}
+} // namespace
 
 bool CheckMachineFolder(const std::string& folder, std::string& why)
 {
@@ -339,20 +480,37 @@ bool CheckMachineFolder(const std::string& folder, std::string& why)
         why = "folder " + folder + " may be written by other users";
     else if ((st.st_mode & S_IWGRP) != 0 && !IsOwnPrivateGroup(st.st_gid))
         why = "folder " + folder + " may be written by its group";
-    else
+    else if (CheckFolderPath(folder, why))
         return true;
     errno = EPERM;
     return false;
 }
 
 bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, bool sync,
-                 std::string& why)
+                 std::string& why, int at)
 {
     const std::string folder = FolderOf(path);
     DiskHook* hook = Hook();
-    std::string temp = path + ".tmp-XXXXXX";
-    DiskCall create{DiskCallKind::Create, temp};
-    const int fd = Ask(hook, create) > 0 ? -1 : mkostemp(temp.data(), O_CLOEXEC);
+    // The temporary file: a new name beside the file (PATH.tmp-XXXXXX), made only when nothing
+    // has it, never through a link.
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::string temp;
+    DiskCall create{DiskCallKind::Create};
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        temp = path + ".tmp-";
+        for (int i = 0; i < 6; ++i)
+            temp += kLetters[random() % (sizeof kLetters - 1)];
+        create.path = temp;
+        if (Ask(hook, create) > 0)
+            break;
+        fd = openat(at, NameIn(at, temp), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
     {
         why = "cannot write in folder " + folder + ": " + std::strerror(errno);
@@ -361,7 +519,6 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
     const ino_t file = hook != nullptr ? InodeOf(fd) : 0;
     if (hook != nullptr)
     {
-        create.path = temp;
         create.file = file;
         hook->After(create);
     }
@@ -372,7 +529,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
     ok = close(fd) == 0 && ok;
     // The folder is opened before the rename: one that cannot be synced fails the replace while
     // the old file is still in place.
-    const int folderFd = ok && sync ? OpenFolder(folder) : -1;
+    const int folderFd = ok && sync ? OpenFolder(folder, at) : -1;
     if (!ok || (sync && folderFd < 0))
     {
         if (ok)
@@ -382,19 +539,19 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
         }
         else
             why = "cannot write " + temp + ": " + std::strerror(error);
-        Remove(temp);
+        Remove(temp, at);
         return false;
     }
     if (const char* crash = std::getenv(kCrashHookVariable);
         crash != nullptr && std::strcmp(crash, "before-rename") == 0)
         _exit(kCrashHookExitCode);
     const DiskCall rename{DiskCallKind::Rename, temp, path, file};
-    if (Ask(hook, rename) > 0 || ::rename(temp.c_str(), path.c_str()) != 0)
+    if (Ask(hook, rename) > 0 || renameat(at, NameIn(at, temp), at, NameIn(at, path)) != 0)
     {
         error = errno;
         if (folderFd >= 0)
             close(folderFd);
-        Remove(temp);
+        Remove(temp, at);
         why = "cannot replace: " + std::string(std::strerror(error));
         return false;
     }
@@ -415,14 +572,18 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
     }
     // Under the writers' exclusive lock no other replace is under way, so any temporary file
     // of this name left in the folder is from a writer that died before its rename.
-    if (DIR* dir = opendir(folder.c_str()))
+    const int listing = at == AT_FDCWD ? open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                       : openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr)
     {
         const std::string prefix = BaseOf(path) + ".tmp-";
         while (const dirent* entry = readdir(dir))
             if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-                Remove(folder + "/" + entry->d_name);
+                Remove(folder + "/" + entry->d_name, at);
         closedir(dir);
     }
+    else if (listing >= 0)
+        close(listing);
     return true;
 }
 
@@ -436,9 +597,14 @@ FileLock::~FileLock()
 {
     if (fd_ >= 0)
         close(fd_);
+    if (folder_ >= 0)
+        close(folder_);
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), folder_(std::exchange(other.folder_, -1))
+{
+}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept
 {
@@ -446,8 +612,18 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
     {
         if (fd_ >= 0)
             close(fd_);
+        if (folder_ >= 0)
+            close(folder_);
         fd_ = std::exchange(other.fd_, -1);
+        folder_ = std::exchange(other.folder_, -1);
     }
     return *this;
+}
+
+void FileLock::KeepFolder(int fd)
+{
+    if (folder_ >= 0)
+        close(folder_);
+    folder_ = fd;
 }
 } // namespace machine

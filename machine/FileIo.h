@@ -5,6 +5,7 @@
 // here, so that a test can see them all (DiskHook).
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -32,6 +33,8 @@ enum class DiskCallKind
     SyncFolder, // fsync of a folder (path, file)
     Rename,     // path renamed to target (file: the file renamed)
     Remove,     // path removed
+    Read,       // a read of a file (file, offset); changes nothing: Before only, so that a test
+                // can fail it
 };
 
 struct DiskCall
@@ -84,16 +87,19 @@ bool TruncateFile(int fd, off_t length);
 // entry in its parent lasts through a power cut only then. A folder made meanwhile by another
 // process counts as made (and its parent is synced all the same). False with the reason.
 bool MakeFolder(const std::string& path, mode_t mode, bool sync, std::string& why);
-// Reads from offset 0 to the end.
-std::string ReadAllFrom(int fd);
+// Reads from `offset` to the end of the file, at most `limit` bytes, into `out`. False with the
+// reason when a read fails: a failed read is never taken for the end of the file.
+bool ReadFrom(int fd, off_t offset, std::size_t limit, std::string& out, std::string& why);
 // flock, retried when a signal interrupts it.
 void LockDescriptor(int fd, int operation);
 
 // Opens `path` only when it is a plain file: a symbolic link is not followed and a FIFO, device
 // or folder is refused before anything could wait on it. -1 on failure, with errno kept (ENOENT
 // for a missing file) and the reason in `why`. `info`, when given, receives the file's fstat.
+// With `folder` (an open descriptor of the path's folder, not AT_FDCWD), the file is opened by its
+// name in that folder: the path is not resolved again.
 int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& why,
-                  struct stat* info = nullptr);
+                  struct stat* info = nullptr, int folder = AT_FDCWD);
 
 // Whether the machine may keep its files in `folder`: it must be a folder of this user that no
 // other user may write into (a group that is the user's own private group does not count), or
@@ -108,8 +114,10 @@ bool CheckMachineFolder(const std::string& folder, std::string& why);
 // folder after the rename is a failure too, though the new file may already be in place: after a
 // power cut the folder may hold either file. Call it only under the exclusive lock of the
 // folder's writers: it also removes the temporary files of writers that died before their rename.
+// With `folder` (an open descriptor of the path's folder), every step is made relative to that
+// folder (openat, renameat, unlinkat): the path is not resolved again.
 bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, bool sync,
-                 std::string& why);
+                 std::string& why, int folder = AT_FDCWD);
 
 // Holds an flock for the life of the object and closes the descriptor (which releases the
 // lock); a descriptor of -1 holds nothing.
@@ -125,8 +133,15 @@ public:
     FileLock& operator=(FileLock&& other) noexcept;
 
     bool Held() const { return fd_ >= 0; }
+    // The machine's folder, opened once when the lock was taken (and checked), for the files in
+    // it to be opened relative to it; closed with the lock. -1 when none was kept.
+    int Folder() const { return folder_; }
+    void KeepFolder(int fd);
+    // Gives up the folder's descriptor without closing it.
+    int ReleaseFolder() { return std::exchange(folder_, -1); }
 
 private:
     int fd_ = -1;
+    int folder_ = -1;
 };
 } // namespace machine

@@ -128,16 +128,39 @@ bool ImageStore::Lock(bool exclusive, FileLock& lock, std::string& error) const
             return false;
         }
     }
+    // The folder is opened once, and is the one just checked (the same inode as the path names
+    // after the check): the lock file, the image and its temporary files are all opened, made
+    // and renamed relative to it, so the path is not resolved again during the operation.
+    const int folderFd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat opened
+    {
+    }, named{};
+    if (folderFd < 0 || fstat(folderFd, &opened) != 0 || stat(folder_.c_str(), &named) != 0 ||
+        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+    {
+        const int failure = errno;
+        if (folderFd >= 0)
+            close(folderFd);
+        error = Context("folder " + folder_ +
+                        (folderFd < 0 ? ": " + std::string(std::strerror(failure))
+                                      : " changed while it was checked"));
+        return false;
+    }
+    FileLock held;
+    held.KeepFolder(folderFd);
     const std::string lockPath = path_ + ".lock";
-    int fd = OpenPlainFile(lockPath, O_RDWR | O_CREAT, 0600, why);
+    int fd = OpenPlainFile(lockPath, O_RDWR | O_CREAT, 0600, why, nullptr, folderFd);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
     {
         // flock works on a read-only descriptor, so a lock file that is there serves readers
         // and writers alike. When there is none, the first reason is the one to report.
         std::string again;
-        fd = OpenPlainFile(lockPath, O_RDONLY, 0, again);
+        fd = OpenPlainFile(lockPath, O_RDONLY, 0, again, nullptr, folderFd);
         if (fd < 0 && errno == ENOENT && !exclusive)
+        {
+            lock = std::move(held);
             return true;
+        }
         if (fd < 0 && errno != ENOENT)
             why = again;
     }
@@ -147,16 +170,17 @@ bool ImageStore::Lock(bool exclusive, FileLock& lock, std::string& error) const
         return false;
     }
     lock = FileLock(fd, exclusive ? LOCK_EX : LOCK_SH);
+    lock.KeepFolder(held.ReleaseFolder());
     return true;
 }
 
-ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error) const
+ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error, int folder) const
 {
     std::string why;
     struct stat st
     {
     };
-    const int fd = OpenPlainFile(path_, O_RDONLY, 0, why, &st);
+    const int fd = OpenPlainFile(path_, O_RDONLY, 0, why, &st, folder);
     if (fd < 0)
     {
         if (errno == ENOENT)
@@ -173,20 +197,16 @@ ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error) c
     }
     // Under the lock the image is only ever replaced, never changed in place, so its size is
     // known: one read takes it (a shorter file is a truncated image, which the parser refuses).
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size())
-    {
-        const ssize_t r =
-            pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
+    // A read that fails is said as such, never taken for a short or empty image.
+    std::string text;
+    const bool read = ReadFrom(fd, 0, static_cast<std::size_t>(st.st_size), text, why);
     close(fd);
-    bytes.resize(got);
+    if (!read)
+    {
+        error = Context(why);
+        return Load::Unusable;
+    }
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     if (!ParseImage(bytes, state, why))
     {
         error = Context(why);
@@ -195,11 +215,11 @@ ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error) c
     return Load::Ok;
 }
 
-bool ImageStore::Replace(const MachineState& state, std::string& error) const
+bool ImageStore::Replace(const MachineState& state, std::string& error, int folder) const
 {
     const auto bytes = SerializeImage(state);
     std::string why;
-    if (!ReplaceFile(path_, bytes.data(), bytes.size(), options_.sync, why))
+    if (!ReplaceFile(path_, bytes.data(), bytes.size(), options_.sync, why, folder))
     {
         error = Context(why);
         return false;
@@ -216,7 +236,7 @@ ImageStore::Outcome ImageStore::Read(MachineState& state, std::string& error,
             FileLock lock;
             if (!Lock(false, lock, error))
                 return Outcome::Unusable;
-            const Load load = LoadFile(state, error);
+            const Load load = LoadFile(state, error, lock.Folder());
             if (load != Load::Missing)
             {
                 const Outcome outcome = load == Load::Ok ? Outcome::Ok : Outcome::Unusable;
@@ -248,7 +268,7 @@ ImageStore::Outcome ImageStore::Update(const std::function<bool(MachineState&)>&
     };
     MachineState state;
     bool write = false;
-    switch (LoadFile(state, error))
+    switch (LoadFile(state, error, lock.Folder()))
     {
     case Load::Ok:
         break;
@@ -267,7 +287,7 @@ ImageStore::Outcome ImageStore::Update(const std::function<bool(MachineState&)>&
     }
     }
     write = change(state) || write;
-    if (write && !Replace(state, error))
+    if (write && !Replace(state, error, lock.Folder()))
         return done(Outcome::WriteFailed);
     return done(Outcome::Ok);
 }
@@ -285,7 +305,16 @@ ImageStore::Outcome ImageStore::Create(const MachineState& state, bool force, st
         error = Context("already exists (use --force to replace it)");
         return Outcome::WriteFailed;
     }
-    return Replace(state, error) ? Outcome::Ok : Outcome::WriteFailed;
+    return Replace(state, error, lock.Folder()) ? Outcome::Ok : Outcome::WriteFailed;
+}
+
+bool ImageStore::CheckFolder(std::string& error) const
+{
+    std::string why;
+    if (CheckMachineFolder(folder_, why))
+        return true;
+    error = Context(why);
+    return false;
 }
 
 bool ImageStore::WithLock(bool exclusive, const std::function<void()>& use, std::string& error)

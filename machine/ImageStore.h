@@ -74,6 +74,9 @@ public:
     // journal's reads, trims and clearing). False with the reason when the lock cannot be had;
     // a shared one may be no lock at all, as for Read.
     bool WithLock(bool exclusive, const std::function<void()>& use, std::string& error);
+    // Whether the machine's folder may be used (as every lock checks it), for a reader of the
+    // journal that takes no lock. False with the reason.
+    bool CheckFolder(std::string& error) const;
 
 private:
     enum class Load
@@ -82,8 +85,9 @@ private:
         Missing,
         Unusable
     };
-    Load LoadFile(MachineState& state, std::string& error) const;
-    bool Replace(const MachineState& state, std::string& error) const;
+    // `folder`: the machine's folder as the lock opened it (FileLock::Folder).
+    Load LoadFile(MachineState& state, std::string& error, int folder) const;
+    bool Replace(const MachineState& state, std::string& error, int folder) const;
     // Makes the missing folders of the image's path (mode 0700), each synced into its parent.
     bool EnsureFolder(std::string& error) const;
     // Takes the machine's lock. A reader in a folder it may not write into, where no lock file

@@ -153,7 +153,15 @@ bool Journal::Append(const JournalEntry& entry)
             return false;
         const std::string text = startLine ? "\n" + line : line;
         // One write: a second one for a remainder could land after another process's line.
-        AppendOnce(fd_, text.data(), text.size());
+        if (!AppendOnce(fd_, text.data(), text.size()))
+        {
+            // Cut short (a full disk) or not written: the file may now end in a piece of this
+            // line. The next append opens it again and, seeing no line feed at its end, starts on
+            // a line of its own instead of being glued to the piece.
+            close(fd_);
+            fd_ = -1;
+            return false;
+        }
         struct stat st
         {
         };
@@ -170,57 +178,106 @@ bool Journal::Append(const JournalEntry& entry)
     return false;
 }
 
-bool Journal::ReadText(std::string& text, std::string& error) const
+int Journal::OpenForReading(bool& missing, std::string& error) const
 {
-    text.clear();
     std::string why;
     const int fd = OpenPlainFile(path_, O_RDONLY, 0, why);
-    if (fd < 0)
-    {
-        if (errno == ENOENT)
-            return true;
+    missing = fd < 0 && errno == ENOENT;
+    if (fd < 0 && !missing)
         error = "journal " + path_ + ": " + why;
-        return false;
-    }
-    text = ReadAllFrom(fd);
-    close(fd);
-    return true;
+    return fd;
 }
 
 bool Journal::Trim(std::string& error)
 {
-    std::string text, why;
-    if (!ReadText(text, error))
-        return false;
-    if (text.size() <= limit_)
+    bool missing = false;
+    const int fd = OpenForReading(missing, error);
+    if (fd < 0)
+        return missing;
+    struct stat st
+    {
+    };
+    std::string tail, why;
+    bool read = fstat(fd, &st) == 0;
+    if (!read)
+        why = std::strerror(errno);
+    const std::size_t size = read ? static_cast<std::size_t>(st.st_size) : 0;
+    if (read && size <= limit_)
+    {
+        close(fd);
         return true;
-    // The newest half, from a line's start, up to the last whole line.
-    std::size_t from = text.find('\n', text.size() - limit_ / 2);
-    from = from == std::string::npos ? text.size() : from + 1;
-    const std::size_t end = text.rfind('\n');
-    const std::size_t to = end == std::string::npos || end < from ? from : end + 1;
-    if (!ReplaceFile(path_, text.data() + from, to - from, sync_, why))
+    }
+    // Only the newest half is read: from a line's start at or after it, up to the last whole
+    // line. A read that fails leaves the journal as it is, rather than keep a part of it.
+    const std::size_t start = size - limit_ / 2;
+    read = read && ReadFrom(fd, static_cast<off_t>(start), size - start, tail, why);
+    close(fd);
+    if (!read)
     {
         error = "journal " + path_ + ": " + why;
         return false;
     }
+    std::size_t from = tail.find('\n');
+    from = from == std::string::npos ? tail.size() : from + 1;
+    const std::size_t end = tail.rfind('\n');
+    const std::size_t to = end == std::string::npos || end < from ? from : end + 1;
+    if (!ReplaceFile(path_, tail.data() + from, to - from, sync_, why))
+    {
+        error = "journal " + path_ + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool Journal::ForEach(const std::function<void(const JournalEntry&)>& take,
+                      std::string& error) const
+{
+    bool missing = false;
+    const int fd = OpenForReading(missing, error);
+    if (fd < 0)
+        return missing;
+    // Read a piece at a time, so that a journal of any size costs a piece of memory; only whole
+    // lines are taken, and a last line without its line feed (still being written, or torn) is
+    // not.
+    std::string pending, piece, why;
+    off_t at = 0;
+    for (;;)
+    {
+        if (!ReadFrom(fd, at, kReadPiece, piece, why))
+        {
+            close(fd);
+            error = "journal " + path_ + ": " + why;
+            return false;
+        }
+        if (piece.empty())
+            break;
+        at += static_cast<off_t>(piece.size());
+        pending += piece;
+        std::size_t lineStart = 0;
+        for (auto end = pending.find('\n'); end != std::string::npos;
+             end = pending.find('\n', lineStart))
+        {
+            JournalEntry e;
+            if (ParseLine(pending.substr(lineStart, end - lineStart), e))
+                take(e);
+            lineStart = end + 1;
+        }
+        pending.erase(0, lineStart);
+        // No line the machine writes is this long: a piece without a line feed is not a line.
+        if (pending.size() > kReadPiece)
+            pending.clear();
+    }
+    close(fd);
     return true;
 }
 
 bool Journal::ReadAll(std::vector<JournalEntry>& entries, std::string& error) const
 {
     entries.clear();
-    std::string text;
-    if (!ReadText(text, error))
+    std::vector<JournalEntry> read;
+    if (!ForEach([&read](const JournalEntry& e) { read.push_back(e); }, error))
         return false;
-    std::size_t at = 0;
-    for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', at))
-    {
-        JournalEntry e;
-        if (ParseLine(text.substr(at, end - at), e))
-            entries.push_back(std::move(e));
-        at = end + 1;
-    }
+    entries = std::move(read);
     return true;
 }
 

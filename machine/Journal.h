@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,8 +58,13 @@ public:
     // Call under the machine's exclusive lock. Keeps the newest half, from a line's start; a
     // kill at any moment leaves the old journal or the trimmed one, whole.
     bool Trim(std::string& error);
-    // A missing journal is an empty one. A line still being written is not taken.
+    // A missing journal is an empty one. A line still being written is not taken. False with the
+    // reason when a read fails part-way (no entries are then given).
     bool ReadAll(std::vector<JournalEntry>& entries, std::string& error) const;
+    // The entries one at a time, oldest first, reading the file a piece at a time (a journal of
+    // any size takes a piece's memory). False with the reason when a read fails part-way, after
+    // the entries before it were given.
+    bool ForEach(const std::function<void(const JournalEntry&)>& take, std::string& error) const;
     // Call under the machine's exclusive lock.
     bool Clear(std::string& error);
 
@@ -70,8 +76,11 @@ public:
 private:
     // Whether the file is empty or its last byte is a line feed.
     static bool EndsInLineFeed(int fd);
-    // The whole file; a missing journal is empty.
-    bool ReadText(std::string& text, std::string& error) const;
+    // How much of the file a read takes at a time.
+    static constexpr std::size_t kReadPiece = 64 * 1024;
+    // The journal opened to read; -1 when there is none (`missing`) or it cannot be opened
+    // (`error`).
+    int OpenForReading(bool& missing, std::string& error) const;
 
     std::string path_;
     std::size_t limit_;

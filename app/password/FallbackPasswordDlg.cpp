@@ -57,6 +57,9 @@ CFallbackPasswordDlg::~CFallbackPasswordDlg()
 void CFallbackPasswordDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_FALLBACK_GROUP1, m_editGroup1);
+    DDX_Control(pDX, IDC_FALLBACK_GROUP2, m_editGroup2);
+    DDX_Control(pDX, IDC_FALLBACK_GROUP3, m_editGroup3);
     DDX_Text(pDX, IDC_FALLBACK_GROUP1, m_strGroup1);
     DDX_Text(pDX, IDC_FALLBACK_GROUP2, m_strGroup2);
     DDX_Text(pDX, IDC_FALLBACK_GROUP3, m_strGroup3);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/firmware/RequestBlock.h"
+#include "app/password/SecretEdit.h"
 #include "platform/user/application/Afx.h"
 
 class CFallbackPasswordDlg : public CDialog
@@ -18,6 +19,8 @@ public:
     CString m_strGroup3;   // 9 to 12
     CString m_strFallback; // as the firmware gave it (encoded)
     SMIDEV_BLOCK* m_pBlock = nullptr;
+    // The fields that show the groups: wiped when they go.
+    CSecretEdit m_editGroup1, m_editGroup2, m_editGroup3;
 
     BOOL OnInitDialog() override;
 

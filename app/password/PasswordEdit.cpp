@@ -1,6 +1,6 @@
 #include "app/password/PasswordEdit.h"
 
-BEGIN_MESSAGE_MAP(CPasswordEdit, CEdit)
+BEGIN_MESSAGE_MAP(CPasswordEdit, CSecretEdit)
 ON_WM_CHAR()
 END_MESSAGE_MAP()
 

@@ -4,9 +4,10 @@
 // password could be set that the owner cannot type at the next start.
 #pragma once
 
-#include "platform/user/application/Afx.h"
+#include "app/password/SecretEdit.h"
 
-class CPasswordEdit : public CEdit
+// Its text is a password: wiped when the window goes (CSecretEdit).
+class CPasswordEdit : public CSecretEdit
 {
 public:
     CPasswordEdit() = default;

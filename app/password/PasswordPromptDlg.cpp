@@ -28,6 +28,7 @@ CPasswordPromptDlg::~CPasswordPromptDlg()
 void CPasswordPromptDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_PASSWORD, m_editPassword);
     DDX_Text(pDX, IDC_PASSWORD, m_strPassword);
     DDV_MaxChars(pDX, m_strPassword, kMaxPassword);
 }

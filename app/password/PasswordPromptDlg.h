@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/firmware/RequestBlock.h"
+#include "app/password/SecretEdit.h"
 #include "platform/user/application/Afx.h"
 
 class CPasswordPromptDlg : public CDialog
@@ -19,6 +20,8 @@ public:
     // One block for the object's life, for every showing.
     SMIDEV_BLOCK* m_pBlock = nullptr;
     HKL m_hUsLayout = nullptr;
+    // The password field: wiped when it goes.
+    CSecretEdit m_editPassword;
 
     BOOL OnInitDialog() override;
     void OnOK() override;

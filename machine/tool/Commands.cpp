@@ -413,35 +413,41 @@ int JournalCommand(machine::ImageStore& store, const Arguments& args)
     }
     machine::Journal journal(store.Path() + ".journal");
     std::string error;
-    std::vector<machine::JournalEntry> entries;
-    bool read = false;
-    if (!store.WithLock(
-            false, [&] { read = journal.ReadAll(entries, error); }, error) ||
-        !read)
+    // Read without the machine's lock, so that a writer holding it does not hold the reader: a
+    // trim only renames a new journal over the old, and a line still being appended is skipped.
+    // The entries are printed as they are read; a read that fails part-way fails the command.
+    if (!store.CheckFolder(error))
         return Fail(error);
-    if (json)
-    {
-        std::string out = "[";
-        for (std::size_t i = 0; i < entries.size(); ++i)
+    std::size_t count = 0;
+    const bool read = journal.ForEach(
+        [&](const machine::JournalEntry& e)
         {
-            const auto& e = entries[i];
-            out += std::string(i ? ",\n " : "") + "{\"time\": " + JsonString(e.time) +
-                   ", \"pid\": " + std::to_string(e.pid) +
-                   ", \"transport\": " + JsonString(e.transport) +
-                   ", \"request\": " + JsonString(e.request) +
-                   ", \"function\": " + std::to_string(e.function) +
-                   ", \"subfunction\": " + std::to_string(e.subFunction) +
-                   ", \"status\": " + std::to_string(e.status) + "}";
-        }
-        out += "]\n";
-        std::fputs(out.c_str(), stdout);
+            if (json)
+                std::fputs((std::string(count == 0 ? "[" : ",\n ") + "{\"time\": " +
+                            JsonString(e.time) + ", \"pid\": " + std::to_string(e.pid) +
+                            ", \"transport\": " + JsonString(e.transport) +
+                            ", \"request\": " + JsonString(e.request) +
+                            ", \"function\": " + std::to_string(e.function) +
+                            ", \"subfunction\": " + std::to_string(e.subFunction) +
+                            ", \"status\": " + std::to_string(e.status) + "}")
+                               .c_str(),
+                           stdout);
+            else if (!clear)
+                std::printf("%s  pid %-7ld %-7s %-21s %s/%s  %s (%s)\n", e.time.c_str(), e.pid,
+                            e.transport.c_str(), e.request.c_str(), Hex(e.function).c_str(),
+                            Hex(e.subFunction).c_str(), Hex(e.status).c_str(),
+                            machine::StatusName(e.status).c_str());
+            ++count;
+        },
+        error);
+    if (json && read)
+        std::fputs(count == 0 ? "[]\n" : "]\n", stdout);
+    if (!read)
+    {
+        // What was printed is not the whole journal (and not a whole JSON list): said, and failed.
+        std::fflush(stdout);
+        return Fail(error + " (the entries printed are not all)");
     }
-    else if (!clear)
-        for (const auto& e : entries)
-            std::printf("%s  pid %-7ld %-7s %-21s %s/%s  %s (%s)\n", e.time.c_str(), e.pid,
-                        e.transport.c_str(), e.request.c_str(), Hex(e.function).c_str(),
-                        Hex(e.subFunction).c_str(), Hex(e.status).c_str(),
-                        machine::StatusName(e.status).c_str());
     bool cleared = false;
     if (clear && (!store.WithLock(
                       true, [&] { cleared = journal.Clear(error); }, error) ||

@@ -1,15 +1,23 @@
 #include "platform/help/HelpViewer.h"
 
+#include "platform/user/desktop/RuntimeFolder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace
 {
@@ -21,22 +29,81 @@ bool HasAnchor(const QTextDocument& document, const QString& name)
                 return true;
     return false;
 }
+// The whole of a plain file of at most `limit` bytes, opened without waiting on anything; a
+// null array for anything else.
+QByteArray ReadPlainFile(const QString& path, qint64 limit)
+{
+    const int fd =
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes;
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit)
+    {
+        bytes.resize(static_cast<qsizetype>(info.st_size));
+        qsizetype got = 0;
+        while (got < bytes.size())
+        {
+            const ssize_t n = read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.resize(got);
+        if (bytes.isNull())
+            bytes = QByteArray("");
+    }
+    close(fd);
+    return bytes;
+}
 } // namespace
 
 namespace platform
 {
-QString HelpViewerSocket(const QString& helpFile)
+QVariant HelpViewer::loadResource(int type, const QUrl& name)
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QString folder = !runtime.isEmpty() && QFileInfo(QString::fromLocal8Bit(runtime)).isDir()
-                               ? QString::fromLocal8Bit(runtime)
-                               : QDir::tempPath();
+    QUrl url = name;
+    if (url.isRelative())
+        url = source().resolved(url);
+    if (!url.isLocalFile() && !url.scheme().isEmpty())
+        return QTextBrowser::loadResource(type, name);
+    const QByteArray bytes = ReadPlainFile(url.toLocalFile(), kMaxFileBytes);
+    // Something is handed back even for a refused file: given nothing, the document and its
+    // picture handler would open the file themselves, and wait on it.
+    if (bytes.isNull() && type == QTextDocument::ImageResource)
+    {
+        QImage missing(1, 1, QImage::Format_ARGB32);
+        missing.fill(Qt::transparent);
+        return missing;
+    }
+    if (bytes.isNull())
+        return QByteArray("");
+    // As bytes, so that the page's own charset decides how its text is read.
+    return bytes;
+}
+
+QString HelpViewerSocket(const QString& helpFile, QString* error)
+{
+    std::string why;
+    const std::string folder = PrivateRuntimeFolder(why);
+    if (folder.empty())
+    {
+        if (error != nullptr)
+            *error = QString::fromLocal8Bit(why.c_str());
+        return {};
+    }
     const QByteArray name =
         QCryptographicHash::hash(QFileInfo(helpFile).absoluteFilePath().toUtf8(),
                                  QCryptographicHash::Sha256)
             .toHex()
             .left(16);
-    return folder + QStringLiteral("/markwise-help-%1-%2").arg(getuid()).arg(QLatin1String(name));
+    return QString::fromLocal8Bit(folder.c_str()) +
+           QStringLiteral("/markwise-help-%1-%2").arg(getuid()).arg(QLatin1String(name));
 }
 
 HelpViewer::HelpViewer(const QString& helpFile) : file_(QFileInfo(helpFile).absoluteFilePath())
@@ -67,7 +134,9 @@ void HelpViewer::ShowContext(unsigned long context)
 
 bool HelpViewer::Listen(QString& error)
 {
-    const QString name = HelpViewerSocket(file_);
+    const QString name = HelpViewerSocket(file_, &error);
+    if (name.isEmpty())
+        return false;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // A socket left by a viewer that ended without removing it answers nobody.
@@ -103,8 +172,11 @@ bool HelpViewer::Listen(QString& error)
 
 bool HandToRunningViewer(const QString& helpFile, unsigned long context)
 {
+    const QString name = HelpViewerSocket(helpFile);
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(HelpViewerSocket(helpFile));
+    socket.connectToServer(name);
     if (!socket.waitForConnected(1000))
         return false;
     socket.write(QByteArray::number(static_cast<qulonglong>(context)) + '\n');

@@ -11,9 +11,10 @@ class QLocalServer;
 
 namespace platform
 {
-// Where the viewer of `helpFile` listens: a socket in the user's runtime folder
-// ($XDG_RUNTIME_DIR, else the temporary folder), named after the file.
-QString HelpViewerSocket(const QString& helpFile);
+// Where the viewer of `helpFile` listens: a socket in the user's private runtime folder
+// (platform/user/desktop/RuntimeFolder.h), named after the file; "" (with the reason in `error`)
+// when there is no such folder, and then no viewer is looked for or listens.
+QString HelpViewerSocket(const QString& helpFile, QString* error = nullptr);
 
 class HelpViewer : public QTextBrowser
 {
@@ -24,6 +25,15 @@ public:
     void ShowContext(unsigned long context);
     // Takes the requests of later starts for the same file. false when the socket cannot be made.
     bool Listen(QString& error);
+
+    // The largest file the viewer reads: a help page or a picture of it.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+protected:
+    // Local files (the page and what it shows) are read only when they are plain files no larger
+    // than kMaxFileBytes, opened so that nothing can wait on them: a FIFO or device in their place
+    // would otherwise hold the viewer for ever. Anything else shows as missing.
+    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     QString file_;

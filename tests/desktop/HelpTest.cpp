@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QScrollBar>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -205,3 +207,86 @@ TEST_F(Help, TheLanguagesOwnFileWhereThereIsOne)
     fs::remove_all(folder / "fr");
 }
 } // namespace
+
+// Without a runtime folder the viewer's socket is still in a folder of the user's own, closed to
+// others: in a shared folder another user could listen first under the same name, answer
+// "shown", and the help would never show.
+TEST_F(Help, TheViewersSocketIsInAPrivateFolderEvenWithoutARuntimeFolder)
+{
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    const fs::path cache = fs::path(std::getenv("HOME")) / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    for (const bool set : {true, false})
+    {
+        if (!set)
+            unsetenv("XDG_RUNTIME_DIR");
+        const std::string socket =
+            platform::HelpViewerSocket(QString::fromStdString(file)).toStdString();
+        ASSERT_FALSE(socket.empty());
+        const fs::path where = fs::path(socket).parent_path();
+        if (set)
+        {
+            EXPECT_EQ(where, fs::path(runtime));
+        }
+        struct stat info
+        {
+        };
+        ASSERT_EQ(lstat(where.c_str(), &info), 0) << where;
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << where;
+        EXPECT_EQ(info.st_uid, geteuid()) << where;
+        EXPECT_EQ(info.st_mode & 077, 0u) << where << " is open to others";
+    }
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
+}
+
+// A FIFO (or a device) where the help file or one of its pictures should be: nothing waits on it.
+// F1 refuses it at once, naming the file, and the viewer shows the page without the picture and
+// still answers the next request, where opening either would have held it for ever.
+TEST_F(Help, AFifoAsTheHelpFileOrItsPictureHoldsNothing)
+{
+    const std::string fifo = (folder / "fifo.html").string();
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        alarm(10); // a wait on the FIFO ends the child instead of the whole suite
+        std::string error;
+        const bool refused = !platform::ShowHelp(fifo, 0, error) &&
+                             error.find(fifo + ": not a plain file") != std::string::npos;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "F1 waited on the FIFO";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_TRUE(desktoptest::HelpRequests(1, 0ms).empty()) << "no viewer started";
+
+    const std::string page = (folder / "pictured.html").string();
+    std::ofstream(page) << "<html><head><title>Pictured</title></head><body><p>Text</p>"
+                           "<img src=\"picture.png\"></body></html>";
+    const std::string picture = (folder / "picture.png").string();
+    fs::remove(picture);
+    ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0);
+    const std::string double_ = std::getenv("KVL_HELP_VIEWER");
+    unsetenv("KVL_HELP_VIEWER");
+    const QString viewer = QString::fromStdString(platform::HelpViewerProgram());
+    setenv("KVL_HELP_VIEWER", double_.c_str(), 1);
+    QProcess shown;
+    shown.start(viewer, {QString::fromStdString(page), QStringLiteral("0")});
+    ASSERT_TRUE(shown.waitForStarted(5000));
+    bool answered = false;
+    const auto until = std::chrono::steady_clock::now() + 15s;
+    while (!answered && std::chrono::steady_clock::now() < until)
+    {
+        answered = platform::HandToRunningViewer(QString::fromStdString(page), 0);
+        if (!answered)
+            std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(answered) << "the viewer waited on the picture";
+    shown.kill();
+    shown.waitForFinished(5000);
+    fs::remove(picture);
+    fs::remove(fifo);
+}

@@ -253,3 +253,98 @@ TEST_F(Profile, TwoProcessesWritingAtOnceKeepBothEntries)
                       i);
 }
 } // namespace
+
+// A profile folder that others may write in, or a link in the profile's place, would let another
+// user aim this user's write at any file of this user's: the write is refused, says why, and
+// neither the link nor the file it names changes.
+TEST_F(Profile, WriteFollowsNoLinkAndRefusesAFolderOthersMayWrite)
+{
+    const fs::path notes = config / "notes.txt";
+    struct Row
+    {
+        const char* name;
+        fs::perms folder;
+        bool link;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"link in a folder open to all", fs::perms::all, true, "may be written by other users"},
+        {"link in a private folder", fs::perms::owner_all, true, "symbolic link"},
+        {"plain file in a folder open to all", fs::perms::all, false,
+         "may be written by other users"},
+    };
+    for (const Row& row : rows)
+    {
+        fs::remove_all(config / "Korvel");
+        fs::create_directories(config / "Korvel");
+        Spill(notes, "my notes\n");
+        if (row.link)
+            fs::create_symlink(notes, path);
+        else
+            Spill(path, "[Keep]\nMe=1\n");
+        fs::permissions(config / "Korvel", row.folder);
+        std::string error;
+        EXPECT_FALSE(WriteProfileInt(path, "Options", "FirstBoot", 1, error)) << row.name;
+        EXPECT_NE(error.find(path), std::string::npos) << row.name << ": " << error;
+        EXPECT_NE(error.find(row.says), std::string::npos) << row.name << ": " << error;
+        EXPECT_EQ(Slurp(notes), "my notes\n") << row.name;
+        EXPECT_EQ(fs::is_symlink(path), row.link) << row.name;
+        if (!row.link)
+        {
+            EXPECT_EQ(Slurp(path), "[Keep]\nMe=1\n") << row.name;
+        }
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(config / "Korvel"), fs::directory_iterator()), 1)
+            << row.name << ": no temporary file left behind";
+    }
+    fs::remove_all(config / "Korvel");
+
+    // A folder of another user's is not this user's to write in, even where the bits let
+    // everyone write (uid 65534 in root's folder; an ordinary user cannot hand a folder over).
+    if (geteuid() != 0)
+        return;
+    // In a temporary folder open to that user's passage, wherever the checkout is.
+    std::string open = ::testing::TempDir() + "/profile-XXXXXX";
+    ASSERT_NE(mkdtemp(open.data()), nullptr);
+    fs::permissions(open, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directories(open + "/Korvel");
+    fs::permissions(open + "/Korvel", fs::perms::all);
+    const std::string profile = open + "/Korvel/Branding.conf";
+    EXPECT_TRUE(desktoptest::RunUnprivileged(
+        [profile]
+        {
+            std::string error;
+            return !WriteProfileInt(profile, "Options", "FirstBoot", 1, error) &&
+                   error.find("belongs to another user") != std::string::npos;
+        }));
+    EXPECT_FALSE(fs::exists(profile));
+    fs::remove_all(open);
+    fs::remove_all(config / "Korvel");
+}
+
+// A huge file in the profile's place (sparse here, so it costs no disk) is refused at once,
+// saying so, instead of being read whole into memory before the first window; it is left as it
+// is.
+TEST_F(Profile, AnOversizedProfileIsRefusedUnread)
+{
+    fs::create_directories(config / "Korvel");
+    fs::permissions(config / "Korvel", fs::perms::owner_all);
+    for (const std::uintmax_t size :
+         {std::uintmax_t{kMaxTextFileBytes} + 1, std::uintmax_t{64} << 20})
+    {
+        Spill(path, "[Options]\nFirstBoot=1\n");
+        fs::resize_file(path, size);
+        EXPECT_EQ(ReadProfileInt(path, "Options", "FirstBoot", 7), 7) << size;
+        std::string error;
+        EXPECT_FALSE(WriteProfileInt(path, "Options", "FirstBoot", 2, error)) << size;
+        EXPECT_NE(error.find(path + ": too large (" + std::to_string(size) + " bytes"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(fs::file_size(path), size);
+    }
+    // At the bound it is still a profile.
+    Spill(path, "[Options]\nFirstBoot=1\n");
+    fs::resize_file(path, kMaxTextFileBytes);
+    EXPECT_TRUE(WriteProfileInt(path, "Options", "Other", 2));
+    fs::remove(path);
+}

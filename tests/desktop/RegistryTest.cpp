@@ -252,3 +252,46 @@ TEST_F(RunKey, AnEntryTheUserMayNotRemoveIsHiddenForThatUser)
     }
 }
 } // namespace
+
+// The override that hides the administrator's entry is this user's file: written neither through
+// a link nor in an autostart folder that others may write in, where another user could aim it at
+// any file of this user's. The delete fails, saying why, and nothing changes.
+TEST_F(RunKey, HidingWritesNoOverrideThroughALinkOrInAFolderOpenToOthers)
+{
+    Spill(system / "autostart/Branding.desktop", kEntry);
+    const fs::path notes = user / "notes.txt";
+    Spill(notes, "my notes\n");
+    const fs::path override = user / "autostart/Branding.desktop";
+    for (const fs::perms folder : {fs::perms::all, fs::perms::owner_all})
+    {
+        fs::remove_all(user / "autostart");
+        fs::create_directories(user / "autostart");
+        fs::create_symlink(notes, override);
+        for (const fs::path& path : {user, user / "autostart", notes})
+            desktoptest::HandOver(path);
+        fs::permissions(user / "autostart", folder);
+        fs::permissions(system / "autostart", fs::perms::owner_read | fs::perms::owner_exec |
+                                                  fs::perms::group_exec | fs::perms::others_exec);
+        const std::string says =
+            folder == fs::perms::all ? "may be written by other users" : "symbolic link";
+        EXPECT_TRUE(desktoptest::RunUnprivileged(
+            [says]
+            {
+                HKEY key = nullptr;
+                if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRun, 0, KEY_SET_VALUE, &key) !=
+                    ERROR_SUCCESS)
+                    return false;
+                const LONG result = RegDeleteValueA(key, "Branding");
+                const std::string why = platform::RegistryError();
+                RegCloseKey(key);
+                return result == ERROR_ACCESS_DENIED &&
+                       why.find("Branding.desktop") != std::string::npos &&
+                       why.find(says) != std::string::npos;
+            }))
+            << says;
+        fs::permissions(system / "autostart", fs::perms::owner_all);
+        EXPECT_EQ(Slurp(notes), "my notes\n") << says;
+        EXPECT_TRUE(fs::is_symlink(override)) << says;
+        EXPECT_EQ(Slurp(system / "autostart/Branding.desktop"), kEntry) << says;
+    }
+}

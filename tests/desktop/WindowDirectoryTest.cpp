@@ -172,17 +172,50 @@ TEST_F(WindowDirectory, OwnWindowsAreFoundUntilWithdrawn)
 
 TEST_F(WindowDirectory, TheFolderIsPrivateToTheUser)
 {
-    // Without a runtime folder the windows go to a folder of the user's own under /tmp.
-    setenv("XDG_RUNTIME_DIR", (runtime / "missing").c_str(), 1);
+    // Without a runtime folder of the user's own (none, a missing one, one open to others) the
+    // windows go to a folder of the user's own under the cache folder: a name under /tmp could be
+    // taken first by another user, and the single-instance check would be off.
+    const fs::path cache = runtime.parent_path() / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string fallback =
+        (cache / ("korvel-runtime-" + std::string(host)) / "korvel-windows").string();
+    const fs::path open = runtime.parent_path() / "open-run";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
     std::string error;
-    const std::string fallback = platform::WindowDirectoryFolder(error);
-    EXPECT_EQ(fallback, "/tmp/korvel-windows-" + std::to_string(geteuid())) << error;
-    struct stat info
+    for (const char* setting : {"", "missing", "open"})
     {
-    };
-    ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_EQ(info.st_uid, geteuid());
+        if (*setting == '\0')
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR",
+                   (std::string(setting) == "open" ? open : runtime / "missing").c_str(), 1);
+        EXPECT_EQ(platform::WindowDirectoryFolder(error), fallback) << setting << ": " << error;
+        struct stat info
+        {
+        };
+        ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, geteuid());
+        ASSERT_EQ(lstat(fs::path(fallback).parent_path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 077, 0u) << "the runtime folder is closed to others";
+    }
+    // A fall-back folder that another user made first is refused, saying so.
+    if (geteuid() == 0)
+    {
+        unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(cache);
+        fs::create_directories(fs::path(fallback).parent_path());
+        ASSERT_EQ(chown(fs::path(fallback).parent_path().c_str(), 65534, 65534), 0);
+        EXPECT_EQ(platform::WindowDirectoryFolder(error), "");
+        EXPECT_NE(
+            error.find(fs::path(fallback).parent_path().string() + ": belongs to another user"),
+            std::string::npos)
+            << error;
+        fs::remove_all(cache);
+    }
 
     // A folder that others may write in is not trusted with the windows.
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);

@@ -38,8 +38,17 @@ pid_t ProcessOf(const fs::path& program)
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc"))
     {
         std::error_code error;
-        const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
-        if (!error && exe == program)
+        fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+        // The program is not dumpable, so only root reads its exe link: others go by the
+        // command line's first word, which is world-readable.
+        if (error)
+        {
+            std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+            std::string first;
+            std::getline(cmdline, first, '\0');
+            exe = first;
+        }
+        if (exe == program)
             return static_cast<pid_t>(std::atol(entry.path().filename().c_str()));
     }
     return -1;

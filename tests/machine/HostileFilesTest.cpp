@@ -254,3 +254,138 @@ TEST(HostileFiles, WriteInAReadOnlyFolderSaysPermissionDenied)
         }));
     chmod(folder.c_str(), 0700);
 }
+
+// The machine's folder reached through a folder or a link that another user controls: that user
+// could swap the folder between two opens, and the image, its lock and its temporary files would
+// land in a folder of theirs. Such a path is refused, naming the part in the way, and nothing is
+// made; a folder of one's own in a sticky folder open to all (/tmp) is fine.
+TEST(HostileFiles, PathThroughAFolderOrLinkOfAnotherUserIsRefused)
+{
+    struct Row
+    {
+        const char* name;
+        bool needsRoot;       // another user's file can be made only by root
+        const char* through;  // the folder, under the test's, that the image path names
+        const char* inTheWay; // the part the reason names ("" when the path is fine)
+        std::function<void(const std::string&)> arrange; // given the test's folder
+    };
+    const Row rows[] = {
+        {"own folder in a sticky folder open to all", false, "sticky/mine", "",
+         [](const std::string& tmp)
+         {
+             fs::create_directory(tmp + "/sticky");
+             chmod((tmp + "/sticky").c_str(), 01777);
+             fs::create_directory(tmp + "/sticky/mine");
+         }},
+        {"folder open to others on the way", false, "open/mine", "/open ",
+         [](const std::string& tmp)
+         {
+             fs::create_directory(tmp + "/open");
+             chmod((tmp + "/open").c_str(), 0777);
+             fs::create_directory(tmp + "/open/mine");
+         }},
+        {"another user's link in a sticky folder", true, "sticky/link", "/sticky/link ",
+         [](const std::string& tmp)
+         {
+             fs::create_directory(tmp + "/sticky");
+             chmod((tmp + "/sticky").c_str(), 01777);
+             fs::create_directory(tmp + "/mine");
+             fs::create_directory_symlink(tmp + "/mine", tmp + "/sticky/link");
+             ASSERT_EQ(lchown((tmp + "/sticky/link").c_str(), 65534, 65534), 0);
+         }},
+        {"another user's folder on the way", true, "theirs/mine", "/theirs ",
+         [](const std::string& tmp)
+         {
+             fs::create_directory(tmp + "/theirs");
+             fs::create_directory(tmp + "/theirs/mine");
+             ASSERT_EQ(chown((tmp + "/theirs").c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        if (row.needsRoot && geteuid() != 0)
+            continue; // an ordinary user cannot give a file to another user
+        TempFolder tmp;
+        row.arrange(tmp.Path());
+        const std::string image = tmp / (std::string(row.through) + "/machine.img");
+        ImageStore store(image, machinetest::FastFactory());
+        MachineState state;
+        std::string error;
+        const auto outcome = store.Update([](MachineState&) { return true; }, error);
+        if (*row.inTheWay == '\0')
+        {
+            EXPECT_EQ(outcome, ImageStore::Outcome::Ok) << row.name << ": " << error;
+            continue;
+        }
+        EXPECT_EQ(outcome, ImageStore::Outcome::WriteFailed) << row.name;
+        EXPECT_NE(error.find(tmp.Path() + row.inTheWay), std::string::npos)
+            << row.name << ": " << error;
+        EXPECT_EQ(store.Read(state, error), ImageStore::Outcome::Unusable) << row.name;
+        for (const auto& entry : fs::recursive_directory_iterator(tmp.Path()))
+            EXPECT_FALSE(entry.is_regular_file()) << row.name << ": made " << entry.path();
+    }
+}
+
+namespace
+{
+// Swaps the machine's folder for another one when the first temporary file is about to be made:
+// the moment between the check and the write that a path resolved again would fall into.
+class SwapFolderAtCreate : public DiskHook
+{
+public:
+    SwapFolderAtCreate(std::string folder, std::string moved, std::string other)
+        : folder_(std::move(folder)), moved_(std::move(moved)), other_(std::move(other))
+    {
+        SetDiskHook(this);
+    }
+    ~SwapFolderAtCreate() override { SetDiskHook(nullptr); }
+    int Before(const DiskCall& call) override
+    {
+        if (!swapped && call.kind == DiskCallKind::Create &&
+            call.path.find(".tmp-") != std::string::npos)
+        {
+            swapped = rename(folder_.c_str(), moved_.c_str()) == 0 &&
+                      rename(other_.c_str(), folder_.c_str()) == 0;
+        }
+        return 0;
+    }
+    void After(const DiskCall&) override {}
+    bool swapped = false;
+
+private:
+    std::string folder_, moved_, other_;
+};
+} // namespace
+
+// The folder is opened once, when the lock is taken, and everything of the write is made
+// relative to it: a folder put in its place meanwhile gets nothing, and the write lands in the
+// folder that was checked and locked.
+TEST(HostileFiles, AFolderSwappedDuringAWriteGetsNothing)
+{
+    TempFolder tmp;
+    const std::string folder = tmp / "machine";
+    fs::create_directory(folder);
+    ASSERT_TRUE(MakeImage(folder + "/machine.img"));
+    fs::create_directory(tmp / "other");
+    ImageStore store(folder + "/machine.img", machinetest::FastFactory());
+    std::string error;
+    {
+        SwapFolderAtCreate swap(folder, tmp / "moved", tmp / "other");
+        EXPECT_EQ(store.Update(
+                      [](MachineState& s)
+                      {
+                          s.machineType = 7;
+                          return true;
+                      },
+                      error),
+                  ImageStore::Outcome::Ok)
+            << error;
+        ASSERT_TRUE(swap.swapped);
+    }
+    EXPECT_TRUE(fs::is_empty(folder)) << "the folder put in the machine's place got a file";
+    MachineState state;
+    EXPECT_EQ(ImageStore(tmp / "moved/machine.img", machinetest::FastFactory()).Read(state, error),
+              ImageStore::Outcome::Ok)
+        << error;
+    EXPECT_EQ(state.machineType, 7);
+}

@@ -358,6 +358,7 @@ private:
             event.node = byInode_.at(call.file);
             break;
         case DiskCallKind::OpenFolder:
+        case DiskCallKind::Read:
             break;
         }
         if (event.kind == Event::Entry)

@@ -5,6 +5,7 @@
 #include "app/password/FallbackPasswordDlg.h"
 #include "app/password/NewPasswordDlg.h"
 #include "app/password/PasswordPromptDlg.h"
+#include "app/password/Secrets.h"
 #include "app/res/Resource.h"
 #include "platform/user/desktop/KeyboardLayout.h"
 #include "tests/desktop/Support.h"
@@ -17,7 +18,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 
@@ -681,5 +691,168 @@ TEST_F(PasswordDialogs, FallbackEnterPressesHelpAndTheNoteButtonEnds)
                     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(scenario.Finish());
+}
+
+// ---- Secrets in memory -------------------------------------------------------------------------
+
+// How many times the process's writable memory holds `ascii` as UTF-16 (the toolkit's strings),
+// read back through /proc/self/mem. The pattern and the read buffer live in a mapping of their
+// own, which is not searched.
+int Utf16CopiesInMemory(const std::string& ascii)
+{
+    constexpr std::size_t kChunk = 1 << 20;
+    const std::size_t size = kChunk + 64;
+    auto* own = static_cast<char*>(
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (own == MAP_FAILED)
+        return -1;
+    char* pattern = own + kChunk;
+    const std::size_t length = 2 * ascii.size();
+    for (std::size_t i = 0; i < ascii.size(); ++i)
+    {
+        pattern[2 * i] = ascii[i];
+        pattern[2 * i + 1] = 0;
+    }
+    const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int found = 0;
+    const auto ownStart = reinterpret_cast<std::uintptr_t>(own);
+    while (mem >= 0 && std::getline(maps, line))
+    {
+        std::uintptr_t start = 0, end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &start, &end, perms) != 3 || perms[0] != 'r' ||
+            perms[1] != 'w' || (start <= ownStart && ownStart < end))
+            continue;
+        // A reservation of a gigabyte or more (the sanitizers' shadow memory) holds no strings.
+        if (end - start >= (std::uintptr_t{1} << 30))
+            continue;
+        for (std::uintptr_t at = start; at < end; at += kChunk - length)
+        {
+            const std::size_t want = std::min<std::size_t>(kChunk, end - at);
+            const ssize_t got = pread(mem, own, want, static_cast<off_t>(at));
+            if (got <= 0)
+                break;
+            for (const char* hit = static_cast<const char*>(memmem(own, got, pattern, length));
+                 hit != nullptr;
+                 hit = static_cast<const char*>(memmem(
+                     hit + 1, static_cast<std::size_t>(own + got - hit - 1), pattern, length)))
+                // A hit in the overlap of two chunks is counted in the second.
+                if (at + kChunk - length >= end || hit < own + kChunk - length)
+                    ++found;
+            if (at + want >= end)
+                break;
+        }
+    }
+    if (mem >= 0)
+        close(mem);
+    explicit_bzero(own, size);
+    munmap(own, size);
+    return found;
+}
+
+// Under AddressSanitizer freed memory stays in quarantine as it was: the toolkit's passing copies
+// of typed text (made and freed at each keystroke, never the fields' own) stay readable there,
+// while the ordinary allocator reuses them at once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryKept = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryKept = true;
+#else
+constexpr bool kFreedMemoryKept = false;
+#endif
+#else
+constexpr bool kFreedMemoryKept = false;
+#endif
+
+// Once the fall-back dialog has gone, no group of its digits is left in the toolkit's strings:
+// the fields that showed them are wiped before they go.
+TEST_F(PasswordDialogs, FallbackDigitsLeaveNoCopyInMemory)
+{
+    // Digits made at run time, so that no UTF-16 literal of them exists in the program.
+    std::string digits;
+    for (int i = 0; i < 12; ++i)
+        digits += static_cast<char>('0' + (7 * i + 3) % 10);
+    firmware->brandingText = Encoded(digits);
+    const std::string groups[] = {digits.substr(0, 4), digits.substr(4, 4), digits.substr(8, 4)};
+    {
+        CFallbackPasswordDlg dialog;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
+                        [&](Window& w)
+                        {
+                            EXPECT_GE(Utf16CopiesInMemory(groups[0]), 1)
+                                << "the search finds the fields' text";
+                            w.Click(IDOK);
+                        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(scenario.Finish());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    for (const std::string& group : groups)
+        EXPECT_EQ(Utf16CopiesInMemory(group), 0) << "group " << group;
+}
+
+// Once Change Password has closed, the new password typed twice is nowhere in the toolkit's
+// strings, not even in the fields' widgets that the toolkit deletes a little later.
+TEST_F(PasswordDialogs, NewPasswordLeavesNoCopyInMemory)
+{
+    if (kFreedMemoryKept)
+        GTEST_SKIP() << "AddressSanitizer keeps the freed passing copies of typed text unchanged "
+                        "in its quarantine; the fields themselves are checked without it";
+    std::string password = "pw";
+    for (int i = 0; i < 8; ++i)
+        password += static_cast<char>('a' + (5 * i + 2) % 26);
+    int whileOpen = 0;
+    {
+        CNewPasswordDlg dialog;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_NEW_PASSWORD),
+                        [&](Window& w)
+                        {
+                            TypeBoth(w, password, password);
+                            whileOpen = Utf16CopiesInMemory(password);
+                            w.Click(IDOK);
+                        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(scenario.Finish());
+    }
+    EXPECT_GE(whileOpen, 1) << "the search finds the fields' text";
+    EXPECT_EQ(Utf16CopiesInMemory(password), 0) << "before the widgets are deleted";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(Utf16CopiesInMemory(password), 0) << "after";
+}
+
+// The same for the current password typed at the password prompt.
+TEST_F(PasswordDialogs, PromptLeavesNoCopyInMemory)
+{
+    if (kFreedMemoryKept)
+        GTEST_SKIP() << "AddressSanitizer keeps the freed passing copies of typed text unchanged "
+                        "in its quarantine; the fields themselves are checked without it";
+    std::string password = "cur";
+    for (int i = 0; i < 7; ++i)
+        password += static_cast<char>('a' + (3 * i + 11) % 26);
+    firmware->password = Padded(password);
+    {
+        CPasswordPromptDlg prompt;
+        kvltest::Scenario scenario;
+        scenario.Expect(DialogWindow(IDD_PASSWORD_PROMPT),
+                        [&](Window& w)
+                        {
+                            w.Type(IDC_PASSWORD, password);
+                            w.Click(IDOK);
+                        });
+        EXPECT_EQ(prompt.DoModal(), IDOK);
+        EXPECT_TRUE(scenario.Finish());
+        WipeString(prompt.m_strPassword);
+    }
+    EXPECT_EQ(Utf16CopiesInMemory(password), 0) << "before the widgets are deleted";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(Utf16CopiesInMemory(password), 0) << "after";
 }
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,19 +68,25 @@ bool ShowHelp(const std::string& englishFile, DWORD context, std::string& error)
 {
     const std::string helpFile = LocalizedHelpFile(englishFile, SessionLanguage());
     // Checked here, before the viewer starts, so that a missing file shows nothing at all.
-    int fd = open(helpFile.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened so that nothing can wait on it: a FIFO or a device in the file's place would
+    // otherwise hold the program at F1 for ever.
+    int fd = open(helpFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
     {
         error = "help file " + helpFile + ": " + std::strerror(errno);
         return false;
     }
-    close(fd);
-    const QFileInfo file(QString::fromLocal8Bit(helpFile.c_str()));
-    if (!file.isFile())
+    struct stat info
     {
-        error = "help file " + helpFile + ": not a file";
+    };
+    const bool plain = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    if (!plain)
+    {
+        error = "help file " + helpFile + ": not a plain file";
         return false;
     }
+    const QFileInfo file(QString::fromLocal8Bit(helpFile.c_str()));
     const std::string viewer = HelpViewerProgram();
     if (access(viewer.c_str(), X_OK) != 0)
     {

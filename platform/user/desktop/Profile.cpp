@@ -1,6 +1,7 @@
 #include "platform/user/desktop/Profile.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -206,8 +208,7 @@ bool WriteAll(int fd, const std::string& contents)
 class FolderLock
 {
 public:
-    explicit FolderLock(const std::string& folder)
-        : m_fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    explicit FolderLock(int folderFd) : m_fd(folderFd)
     {
         if (m_fd >= 0)
             while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
@@ -217,7 +218,7 @@ public:
     ~FolderLock()
     {
         if (m_fd >= 0)
-            close(m_fd);
+            flock(m_fd, LOCK_UN);
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
@@ -225,6 +226,203 @@ public:
 private:
     int m_fd;
 };
+
+// A descriptor closed when the object goes.
+struct Descriptor
+{
+    int fd = -1;
+    explicit Descriptor(int fd_) : fd(fd_) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// Whether `group` is the user's own private group: the user's primary group, of the user's
+// name, with no other members. Its write bit lets no one else in.
+bool IsOwnPrivateGroup(gid_t group)
+{
+    const passwd* user = getpwuid(geteuid());
+    if (user == nullptr || user->pw_gid != group)
+        return false;
+    const std::string name = user->pw_name;
+    const ::group* entry = getgrgid(group);
+    return entry != nullptr && name == entry->gr_name &&
+           (entry->gr_mem == nullptr || entry->gr_mem[0] == nullptr);
+}
+
+// Opens `folder` to work in it: it must belong to this user, and no other user may write in it,
+// or another user could put a link where a file of this user's is written, or swap the file.
+// -1 with the reason otherwise.
+int OpenPrivateFolder(const std::string& folder, std::string& error)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = Reason("folder " + folder, errno);
+        return -1;
+    }
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0)
+        error = Reason("folder " + folder, errno);
+    else if (info.st_uid != geteuid())
+        error = "folder " + folder + " belongs to another user (uid " +
+                std::to_string(info.st_uid) + "); nothing written";
+    else if ((info.st_mode & S_IWOTH) != 0)
+        error = "folder " + folder + " may be written by other users; nothing written";
+    else if ((info.st_mode & S_IWGRP) != 0 && !IsOwnPrivateGroup(info.st_gid))
+        error = "folder " + folder + " may be written by its group; nothing written";
+    else
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// Reads the whole of an open file, when it is a plain file of at most kMaxTextFileBytes (and
+// closes it): `shown` is the path named in the reason.
+std::optional<std::string> ReadOpenFile(int fd, const std::string& shown, std::string& error)
+{
+    Descriptor file(fd);
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        error = shown + ": not a plain file";
+        return std::nullopt;
+    }
+    const auto tooLarge = [&](long long size)
+    {
+        error = shown + ": too large (" + std::to_string(size) + " bytes; at most " +
+                std::to_string(kMaxTextFileBytes) + "), not read";
+    };
+    if (static_cast<unsigned long long>(info.st_size) > kMaxTextFileBytes)
+    {
+        tooLarge(static_cast<long long>(info.st_size));
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;)
+    {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            error = Reason(shown, errno);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        // A file that grows while it is read is held to the same bound.
+        if (text.size() > kMaxTextFileBytes)
+        {
+            tooLarge(static_cast<long long>(text.size()));
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+// Reads the file `name` of the open folder, when it is a plain file: a link is not followed, and
+// a FIFO or device is refused without waiting on it. `shown` is the path named in the reason.
+std::optional<std::string> ReadPlainFileAt(int folderFd, const std::string& name,
+                                           const std::string& shown, bool& missing,
+                                           std::string& error)
+{
+    missing = false;
+    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+    {
+        missing = errno == ENOENT;
+        error = errno == ELOOP ? shown + ": a symbolic link, not followed" : Reason(shown, errno);
+        return std::nullopt;
+    }
+    return ReadOpenFile(fd, shown, error);
+}
+
+// Replaces the file `name` of the open folder (named `folder` in reasons) with contents, all or
+// nothing: a temporary file made there (never through a link), written, flushed, renamed over
+// the file, and the folder flushed. A link or anything but a plain file in the file's place is
+// refused, and left as it is.
+bool ReplaceAt(int folderFd, const std::string& folder, const std::string& name,
+               const std::string& contents, std::string& error, Durability durability)
+{
+    const std::string path = folder + "/" + name;
+    mode_t mode = 0600;
+    struct stat info
+    {
+    };
+    if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+    {
+        if (S_ISLNK(info.st_mode))
+        {
+            error = path + ": a symbolic link, not followed; nothing written";
+            return false;
+        }
+        if (!S_ISREG(info.st_mode))
+        {
+            error = path + ": not a plain file; nothing written";
+            return false;
+        }
+        mode = info.st_mode & 07777;
+    }
+    else if (errno != ENOENT)
+    {
+        error = Reason(path, errno);
+        return false;
+    }
+
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        temporary = "." + name + ".";
+        for (int i = 0; i < 6; ++i)
+            temporary += letters[random() % (sizeof letters - 1)];
+        fd = openat(folderFd, temporary.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+    {
+        error = Reason("cannot write in " + folder, errno);
+        return false;
+    }
+    bool written = fchmod(fd, mode) == 0 && WriteAll(fd, contents) &&
+                   (durability == Durability::Volatile || fsync(fd) == 0);
+    int why = errno;
+    if (close(fd) != 0 && written)
+    {
+        written = false;
+        why = errno;
+    }
+    if (!written || renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
+    {
+        if (written)
+            why = errno;
+        unlinkat(folderFd, temporary.c_str(), 0);
+        error = Reason("cannot write " + path, why);
+        return false;
+    }
+    // The rename is durable only once the folder itself reaches the disk.
+    if (durability == Durability::Durable && fsync(folderFd) != 0)
+    {
+        error = Reason(path + " written, but its folder " + folder + " cannot be flushed", errno);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool SameName(std::string_view a, std::string_view b, bool ignoreCase)
@@ -320,95 +518,23 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing,
         error = Reason(path, errno);
         return std::nullopt;
     }
-    struct stat info
-    {
-    };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        close(fd);
-        error = path + ": not a plain file";
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    for (;;)
-    {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            error = Reason(path, errno);
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return text;
+    return ReadOpenFile(fd, path, error);
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& contents, std::string& error,
                            Durability durability)
 {
-    std::string target = path;
-    struct stat info
-    {
-    };
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-    {
-        char* resolved = realpath(path.c_str(), nullptr);
-        if (resolved == nullptr)
-        {
-            error = Reason(path + ": the link's file", errno);
-            return false;
-        }
-        target = resolved;
-        std::free(resolved);
-    }
-    const std::string folder = Folder(target);
+    const std::string folder = Folder(path);
     if (!MakeFolders(folder, error))
         return false;
-    mode_t mode = 0600;
-    if (stat(target.c_str(), &info) == 0)
-        mode = info.st_mode & 07777;
-
-    std::string temporary = target + ".XXXXXX";
-    temporary.insert(folder.size() + 1, ".");
-    int fd = mkstemp(temporary.data());
-    if (fd < 0)
+    Descriptor folderFd(OpenPrivateFolder(folder, error));
+    if (folderFd.fd < 0)
     {
-        error = Reason("cannot write in " + folder, errno);
+        error = path + ": " + error;
         return false;
     }
-    bool written = fchmod(fd, mode) == 0 && WriteAll(fd, contents) &&
-                   (durability == Durability::Volatile || fsync(fd) == 0);
-    int why = errno;
-    if (close(fd) != 0 && written)
-    {
-        written = false;
-        why = errno;
-    }
-    if (!written || rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        if (written)
-            why = errno;
-        unlink(temporary.c_str());
-        error = Reason("cannot write " + target, why);
-        return false;
-    }
-    if (durability == Durability::Volatile)
-        return true;
-    // The rename is durable only once the folder itself reaches the disk.
-    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0)
-    {
-        fsync(folderFd);
-        close(folderFd);
-    }
-    return true;
+    return ReplaceAt(folderFd.fd, folder, path.substr(path.rfind('/') + 1), contents, error,
+                     durability);
 }
 
 int ReadProfileInt(const std::string& path, const std::string& section, const std::string& entry,
@@ -446,6 +572,9 @@ bool WriteProfileInt(const std::string& path, const std::string& section, const 
         return false;
     }
     const std::string context = "profile " + path + ": ";
+    // A reason that names the file already is said once.
+    const auto said = [&](const std::string& why)
+    { return why.rfind(path + ":", 0) == 0 ? "profile " + why : context + why; };
     auto unusable = [](const std::string& name, const char* forbidden)
     { return name.empty() || Trim(name) != name || name.find_first_of(forbidden) != name.npos; };
     if (unusable(section, "[]\r\n") || unusable(entry, "=[;#\r\n"))
@@ -457,25 +586,33 @@ bool WriteProfileInt(const std::string& path, const std::string& section, const 
     std::string why;
     if (!MakeFolders(Folder(path), why))
     {
-        error = context + why;
+        error = said(why);
         return false;
     }
-    FolderLock lock(Folder(path));
+    const std::string folder = Folder(path);
+    Descriptor folderFd(OpenPrivateFolder(folder, why));
+    if (folderFd.fd < 0)
+    {
+        error = said(why);
+        return false;
+    }
+    FolderLock lock(folderFd.fd);
+    const std::string name = path.substr(path.rfind('/') + 1);
     bool missing = false;
-    auto text = ReadWholeFile(path, missing, why);
+    auto text = ReadPlainFileAt(folderFd.fd, name, path, missing, why);
     if (!text && !missing)
     {
         // A file that exists but cannot be read is never replaced: its other lines would be lost.
-        error = context + why;
+        error = said(why);
         return false;
     }
     const std::string old = text.value_or("");
     const std::string updated = WithIniValue(old, section, entry, std::to_string(value), true);
     if (text && updated == old)
         return true;
-    if (!ReplaceFileAtomically(path, updated, why))
+    if (!ReplaceAt(folderFd.fd, folder, name, updated, why, Durability::Durable))
     {
-        error = context + why;
+        error = said(why);
         return false;
     }
     return true;

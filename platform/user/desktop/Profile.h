@@ -5,6 +5,7 @@
 // regard to case, as registry names do.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ int ReadProfileInt(const std::string& path, const std::string& section, const st
 // WriteProfileInt: sets the entry, creating the folders, the file and the section as needed.
 // Every other line of the file stays as it was. The file is replaced atomically, so a failure
 // (unwritable folder, full disk, unreadable file) returns false and leaves the old file whole.
+// It is written as ReplaceFileAtomically writes: never through a link, nor in a folder that
+// another user may write in.
 bool WriteProfileInt(const std::string& path, const std::string& section, const std::string& entry,
                      int value);
 // The same, saying why it failed ("profile /home/u/.config/Korvel/Branding.conf: ...").
@@ -45,14 +48,20 @@ std::optional<std::string> IniValue(const std::string& text, const std::string& 
 std::string WithIniValue(const std::string& text, const std::string& section,
                          const std::string& entry, const std::string& value, bool ignoreCase);
 
-// Reads a whole file. nullopt when it cannot be read or is not a plain file (a FIFO or device is
-// refused without waiting on it); `missing` tells whether it does not exist.
+// The largest profile, desktop entry or window title read: far more than any of them holds, so
+// that a huge file in their place is refused at once rather than read into memory.
+inline constexpr std::size_t kMaxTextFileBytes = 1024 * 1024;
+// Reads a whole file. nullopt when it cannot be read, is not a plain file (a FIFO or device is
+// refused without waiting on it) or is larger than kMaxTextFileBytes (the reason says so);
+// `missing` tells whether it does not exist.
 std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing,
                                          std::string& error);
 // Replaces the file at path with contents: the folders are made (0700), a temporary file in the
-// same folder is written and flushed, then renamed over the old one, and the folder is flushed.
-// A symbolic link at path is followed, so the file it names is replaced and the link kept.
-// Keeps the old file's permissions; a new file is readable by its owner only.
+// same folder is written and flushed, then renamed over the old one, and the folder is flushed
+// (a flush that fails is a failure). The folder must belong to this user and be closed to other
+// users' writes; a symbolic link or anything but a plain file at path is refused and left as it
+// is, so that no one else can make this user's write land elsewhere. Keeps the old file's
+// permissions; a new file is readable by its owner only.
 // Durability::Volatile leaves out both flushes, for files that do not outlive the session (the
 // runtime folder): the replacement is still atomic, only not made to survive a power loss.
 enum class Durability

@@ -1,6 +1,7 @@
 #include "platform/user/desktop/WindowDirectory.h"
 
 #include "platform/user/desktop/Profile.h"
+#include "platform/user/desktop/RuntimeFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -128,29 +130,18 @@ namespace platform
 {
 std::string WindowDirectoryFolder(std::string& error)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat info
-    {
-    };
-    std::string folder;
-    if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &info) == 0 &&
-        S_ISDIR(info.st_mode))
-        folder = std::string(runtime) + "/korvel-windows";
-    else
-        folder = "/tmp/korvel-windows-" + std::to_string(geteuid());
+    const std::string runtime = PrivateRuntimeFolder(error);
+    if (runtime.empty())
+        return {};
+    const std::string folder = runtime + "/korvel-windows";
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     {
         error = folder + ": " + std::strerror(errno);
         return {};
     }
-    // In /tmp anyone could have made the folder first; only one of our own, closed to others,
-    // may hold our windows.
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0)
-    {
-        error = folder + ": not a private folder of this user";
+    // Only a folder of our own, closed to others, may hold our windows.
+    if (!IsPrivateFolder(folder, error))
         return {};
-    }
     return folder;
 }
 
@@ -159,7 +150,15 @@ int PublishWindow(const std::string& ansiTitle)
     std::string error;
     const std::string folder = WindowDirectoryFolder(error);
     if (folder.empty())
+    {
+        // Said once: without the folder no other program finds this one's windows (a second
+        // start of the program does not see the first).
+        static std::once_flag said;
+        std::call_once(
+            said,
+            [&error] { std::fprintf(stderr, "windows cannot be published: %s\n", error.c_str()); });
         return 0;
+    }
     auto& windows = OwnWindows();
     std::lock_guard<std::mutex> guard(windows.lock);
     const int token = windows.nextToken;
