@@ -107,6 +107,10 @@ public:
         }
         if (cut)
             Beep(0, 0);
+        // Taken whole: the input stands as it is, with no new copy of the text (a password field's
+        // text is wiped where the field keeps it, not in copies left behind).
+        if (!cut && offered == end)
+            return Acceptable;
         input = input.left(start) + piece + input.mid(end);
         cursor = start + static_cast<int>(piece.size());
         return Acceptable;
