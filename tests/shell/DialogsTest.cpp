@@ -329,6 +329,10 @@ TEST(Bitmaps, EveryPictureHasATwiceTheDensityFormPickedByPixelRatio)
         EXPECT_EQ(twice.devicePixelRatio(), 2.0) << id;
         EXPECT_EQ(twice.size(), single.size() * 2) << id;
         EXPECT_EQ(twice.deviceIndependentSize(), QSizeF(single.size())) << id;
+        // Any ratio above 1 takes the finer form, not only a ratio of 2.
+        for (const qreal ratio : {1.25, 1.5, 1.75})
+            EXPECT_EQ(platform::LoadBitmapResource(id, ratio).devicePixelRatio(), 2.0)
+                << id << " at " << ratio;
     }
     for (const UINT id : {IDI_PROGRAM, IDI_WARNING, IDI_STOP})
     {
@@ -338,6 +342,7 @@ TEST(Bitmaps, EveryPictureHasATwiceTheDensityFormPickedByPixelRatio)
         const QPixmap twice = platform::IconPixmap(icon, 32, 2.0);
         EXPECT_EQ(twice.size(), QSize(64, 64)) << id;
         EXPECT_EQ(twice.devicePixelRatio(), 2.0) << id;
+        EXPECT_EQ(platform::IconPixmap(icon, 32, 1.5).size(), QSize(48, 48)) << id << " at 1.5";
     }
 }
 

@@ -327,6 +327,35 @@ TEST(Screen, ModelessWindowWithoutAParentIsAWindowOfItsOwn)
     EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
 }
 
+// With no modal run under way, a modal window made without an owner is owned by the active
+// window also when that window is a modeless one (a preview, say): it stays above it.
+TEST(Screen, UnownedModalWindowOverAnActiveModelessWindowIsOwnedByIt)
+{
+    kvltest::RegisterTestTemplates();
+    kvltest::Scenario scenario;
+    scenario.AllowModeless(kvltest::kVisibleDialog);
+    CDialog modeless(kvltest::kVisibleDialog);
+    ASSERT_TRUE(modeless.Create(kvltest::kVisibleDialog, nullptr));
+    QWidget* modelessFrame = platform::WidgetOf(modeless.m_hWnd);
+    ASSERT_NE(modelessFrame, nullptr);
+    modelessFrame->activateWindow();
+    ASSERT_TRUE(EventsUntil([&] { return QApplication::activeWindow() == modelessFrame; }));
+    scenario.Expect(DialogWindow(kvltest::kSimpleDialog),
+                    [&](Window& w)
+                    {
+                        QWidget* modal = platform::WidgetOf(w.Handle());
+                        ASSERT_NE(modal->windowHandle(), nullptr);
+                        EXPECT_EQ(modal->parentWidget(), modelessFrame);
+                        EXPECT_EQ(modal->windowHandle()->transientParent(),
+                                  modelessFrame->windowHandle());
+                        w.Press(Key::Escape);
+                    });
+    CDialog dialog(kvltest::kSimpleDialog);
+    dialog.DoModal();
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+    modeless.DestroyWindow();
+}
+
 // A modal window opened from a button of another has the focus as soon as it shows, before the
 // window system gets round to activating it: not the button of the window below.
 TEST(Screen, NestedModalWindowHasTheFocusAsItShows)
