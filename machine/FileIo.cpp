@@ -542,9 +542,6 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
         Remove(temp, at);
         return false;
     }
-    if (const char* crash = std::getenv(kCrashHookVariable);
-        crash != nullptr && std::strcmp(crash, "before-rename") == 0)
-        _exit(kCrashHookExitCode);
     const DiskCall rename{DiskCallKind::Rename, temp, path, file};
     if (Ask(hook, rename) > 0 || renameat(at, NameIn(at, temp), at, NameIn(at, path)) != 0)
     {

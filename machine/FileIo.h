@@ -16,11 +16,6 @@
 
 namespace machine
 {
-// Test hook: KVL_MACHINE_TEST_CRASH=before-rename makes a replace end the process (_exit) after
-// the temporary file is written and synced and before it is renamed over the file.
-inline constexpr const char* kCrashHookVariable = "KVL_MACHINE_TEST_CRASH";
-inline constexpr int kCrashHookExitCode = 86;
-
 // One call that changes what the disk holds, as a DiskHook sees it.
 enum class DiskCallKind
 {

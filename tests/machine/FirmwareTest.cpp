@@ -448,7 +448,7 @@ TEST(Journal, TrimKilledBeforeItsRenameLeavesTheWholeJournal)
     const pid_t pid = fork();
     if (pid == 0)
     {
-        setenv(kCrashHookVariable, "before-rename", 1);
+        machinetest::CrashBeforeTheNextRename();
         std::string ignored;
         journal.Trim(ignored);
         _exit(0);
@@ -456,7 +456,8 @@ TEST(Journal, TrimKilledBeforeItsRenameLeavesTheWholeJournal)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), kCrashHookExitCode) << "the trim did not write a new file";
+    EXPECT_EQ(WEXITSTATUS(status), machinetest::kCrashExitCode)
+        << "the trim did not write a new file";
     EXPECT_EQ(ReadBytes(path), before);
 
     std::string error;

@@ -120,7 +120,7 @@ TEST(ImageStore, CrashBetweenWriteAndRenameLeavesThePreviousImageWhole)
     const int exit = InChild(
         [&]
         {
-            setenv(kCrashHookVariable, "before-rename", 1);
+            machinetest::CrashBeforeTheNextRename();
             std::string e;
             store.Update(
                 [](MachineState& s)
@@ -131,7 +131,7 @@ TEST(ImageStore, CrashBetweenWriteAndRenameLeavesThePreviousImageWhole)
                 e);
             return 0; // not reached: the hook ends the process
         });
-    ASSERT_EQ(exit, kCrashHookExitCode);
+    ASSERT_EQ(exit, machinetest::kCrashExitCode);
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_TRUE(TempFilesLeft(tmp.Path())) << "the crash came before the temporary file";
 

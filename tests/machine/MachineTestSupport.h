@@ -2,6 +2,7 @@
 // way the program fills them, and whole-file reads for before/after comparisons.
 #pragma once
 
+#include "machine/FileIo.h"
 #include "machine/ImageStore.h"
 #include "machine/Requests.h"
 #include "machine/SmiBlock.h"
@@ -100,5 +101,29 @@ inline Block MakeBlock(machine::RequestKind kind, const char* password = nullptr
     Frame(block.data(), kind);
     SetPassword(block.data(), password);
     return block;
+}
+
+// The crash tests' way to die mid-write: installed in a forked child, it ends the process
+// (_exit(kCrashExitCode)) when a replace is about to rename its temporary file over the file,
+// which is then written and synced.
+inline constexpr int kCrashExitCode = 86;
+
+class CrashBeforeRename : public machine::DiskHook
+{
+public:
+    int Before(const machine::DiskCall& call) override
+    {
+        if (call.kind == machine::DiskCallKind::Rename)
+            _exit(kCrashExitCode);
+        return 0;
+    }
+    void After(const machine::DiskCall&) override {}
+};
+
+// Installs CrashBeforeRename for the rest of the (child) process's life.
+inline void CrashBeforeTheNextRename()
+{
+    static CrashBeforeRename hook;
+    machine::SetDiskHook(&hook);
 }
 } // namespace machinetest
