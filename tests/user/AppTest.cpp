@@ -84,3 +84,37 @@ TEST(App, WaitCursorNests)
     EXPECT_EQ(platform::WaitCursorDepth(), 0);
 }
 } // namespace
+
+// Which toolkit platform the program asks for: on GNOME under Wayland, with its X server at
+// hand, the X11 one first (GNOME frames X11 windows, not Wayland clients); everywhere else, and
+// whatever the person named, the toolkit's own choice.
+TEST(App, PlatformOnGnomeUnderWaylandIsItsXServerFirst)
+{
+    struct Row
+    {
+        const char* name;
+        const char* qpa;
+        const char* session;
+        const char* current;
+        const char* sessionDesktop;
+        const char* display;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"GNOME on Wayland", nullptr, "wayland", "GNOME", nullptr, ":0", "xcb;wayland"},
+        {"Ubuntu's GNOME", nullptr, "wayland", "ubuntu:GNOME", nullptr, ":1", "xcb;wayland"},
+        {"the session desktop names it", nullptr, "wayland", nullptr, "gnome", ":0", "xcb;wayland"},
+        {"named by the person", "wayland", "wayland", "GNOME", nullptr, ":0", ""},
+        {"no X server", nullptr, "wayland", "GNOME", nullptr, nullptr, ""},
+        {"an empty display", nullptr, "wayland", "GNOME", nullptr, "", ""},
+        {"KDE on Wayland", nullptr, "wayland", "KDE", "plasmawayland", ":0", ""},
+        {"sway", nullptr, "wayland", "sway", nullptr, ":0", ""},
+        {"GNOME on X11", nullptr, "x11", "GNOME", nullptr, ":0", ""},
+        {"no session type", nullptr, nullptr, "GNOME", nullptr, ":0", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::PreferredPlatforms(row.qpa, row.session, row.current,
+                                               row.sessionDesktop, row.display),
+                  row.expected)
+            << row.name;
+}

@@ -217,8 +217,27 @@ void DisplayOpened()
 
 namespace platform
 {
+std::string PreferredPlatforms(const char* qpaPlatform, const char* sessionType,
+                               const char* currentDesktop, const char* sessionDesktop,
+                               const char* display)
+{
+    const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+    const auto namesGnome = [&](const char* value)
+    { return set(value) && QByteArray(value).toLower().contains("gnome"); };
+    if (set(qpaPlatform) || !set(sessionType) || QByteArray(sessionType) != "wayland" ||
+        !set(display) || !(namesGnome(currentDesktop) || namesGnome(sessionDesktop)))
+        return {};
+    return "xcb;wayland";
+}
+
 int RunApplication(int argc, char** argv)
 {
+    if (const std::string platforms =
+            PreferredPlatforms(std::getenv("QT_QPA_PLATFORM"), std::getenv("XDG_SESSION_TYPE"),
+                               std::getenv("XDG_CURRENT_DESKTOP"),
+                               std::getenv("XDG_SESSION_DESKTOP"), std::getenv("DISPLAY"));
+        !platforms.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platforms));
     // The windows draw into software buffers: on Wayland the toolkit's own title bars would bring
     // in the GPU's client buffers (EGL) for nothing, and where no compositor frame comes the
     // layer draws the windows' frames itself. A setting of the person's own is kept.

@@ -7,6 +7,8 @@
 #include "platform/user/base/MessageMap.h"
 #include "platform/user/base/OwnedText.h"
 
+#include <string>
+
 class CWnd;
 
 class CWinApp : public CCmdTarget
@@ -60,4 +62,13 @@ namespace platform
 // then InitInstance, then ExitInstance. Tests that own their QApplication call InitInstance
 // themselves instead.
 int RunApplication(int argc, char** argv);
+
+// The toolkit platforms to try, in order, for a session whose variables are these (nullptr:
+// unset), or empty to leave the toolkit's own choice. GNOME's compositor draws no title bars for
+// Wayland clients, while it frames X11 windows as their hints say; so on GNOME under Wayland,
+// with its X server at hand, the windows go through it, Wayland staying the fall-back. A
+// platform the person named is kept.
+std::string PreferredPlatforms(const char* qpaPlatform, const char* sessionType,
+                               const char* currentDesktop, const char* sessionDesktop,
+                               const char* display);
 } // namespace platform
