@@ -78,12 +78,7 @@ protected:
             kill(kwinPid, SIGTERM);
     }
 
-    std::string KWinLog() const
-    {
-        std::ifstream log(kwinLog);
-        return "\nKWin's log:\n" +
-               std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    }
+    std::string KWinLog() const { return CompositorLog("KWin", kwinLog); }
 
     fs::path kwinLog;
     pid_t kwinPid = -1;
@@ -93,23 +88,6 @@ TEST_F(InstalledProgramOnKWin, FirstBrandingByKeysWithTheOwnerVisitedByClickAndK
 {
     shelltest::SetFirstBoot(1); // a profile that has run the program before
     Start(kDisplayName);
-    const auto moves = [this] { return FocusMoves(); };
-    // The dialog is back on top of its owner, where the owner cannot hide it.
-    const auto onTop = [this]
-    {
-        const std::vector<std::string> stacking = Stacking();
-        ASSERT_FALSE(stacking.empty());
-        EXPECT_EQ(stacking.back(), "Change Password") << ::testing::PrintToString(stacking);
-    };
-    FirstBrandingVisitingTheOwner({[&]
-                                   {
-                                       VisitOwner([this] { Click("Korvel Markwise"); }, moves);
-                                       onTop();
-                                   },
-                                   [&]
-                                   {
-                                       VisitOwner([this] { Keys("alt+Tab"); }, moves);
-                                       onTop();
-                                   }});
+    FirstBrandingVisitingTheOwnerByClickAndKeys();
 }
 } // namespace

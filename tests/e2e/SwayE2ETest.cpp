@@ -106,12 +106,7 @@ protected:
         }
     }
 
-    std::string SwayLog() const
-    {
-        std::ifstream log(swayLog);
-        return "\nsway's log:\n" +
-               std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    }
+    std::string SwayLog() const { return CompositorLog("sway", swayLog); }
 
     fs::path folder;
     fs::path swayLog;
@@ -124,23 +119,6 @@ TEST_F(InstalledProgramOnSway, FirstBrandingByKeysWithTheOwnerVisitedByClickAndK
 {
     shelltest::SetFirstBoot(1); // a profile that has run the program before
     Start(display);
-    const auto moves = [this] { return FocusMoves(); };
-    // The dialog is back on top of its owner, where the owner cannot hide it.
-    const auto onTop = [this]
-    {
-        const std::vector<std::string> stacking = Stacking();
-        ASSERT_FALSE(stacking.empty());
-        EXPECT_EQ(stacking.back(), "Change Password") << ::testing::PrintToString(stacking);
-    };
-    FirstBrandingVisitingTheOwner({[&]
-                                   {
-                                       VisitOwner([this] { Click("Korvel Markwise"); }, moves);
-                                       onTop();
-                                   },
-                                   [&]
-                                   {
-                                       VisitOwner([this] { Keys("alt+Tab"); }, moves);
-                                       onTop();
-                                   }});
+    FirstBrandingVisitingTheOwnerByClickAndKeys();
 }
 } // namespace

@@ -100,12 +100,7 @@ protected:
         return moves;
     }
 
-    std::string MutterLog() const
-    {
-        std::ifstream log(mutterLog);
-        return "\nmutter's log:\n" +
-               std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    }
+    std::string MutterLog() const { return CompositorLog("mutter", mutterLog); }
 
     fs::path mutterLog;
     pid_t mutterPid = -1;

@@ -308,4 +308,32 @@ int WaylandSession::ActivationsOfOwnerDuring(const std::string& owner,
             ++count;
     return count;
 }
+void WaylandSession::FirstBrandingVisitingTheOwnerByClickAndKeys()
+{
+    const auto moves = [this] { return FocusMoves(); };
+    // The dialog is back on top of its owner, where the owner cannot hide it.
+    const auto onTop = [this]
+    {
+        const std::vector<std::string> stacking = Stacking();
+        ASSERT_FALSE(stacking.empty());
+        EXPECT_EQ(stacking.back(), "Change Password") << ::testing::PrintToString(stacking);
+    };
+    FirstBrandingVisitingTheOwner({[&]
+                                   {
+                                       VisitOwner([this] { Click("Korvel Markwise"); }, moves);
+                                       onTop();
+                                   },
+                                   [&]
+                                   {
+                                       VisitOwner([this] { Keys("alt+Tab"); }, moves);
+                                       onTop();
+                                   }});
+}
+
+std::string WaylandSession::CompositorLog(const std::string& name, const std::filesystem::path& log)
+{
+    std::ifstream in(log);
+    return "\n" + name + "'s log:\n" +
+           std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 } // namespace e2e

@@ -65,6 +65,11 @@ protected:
     // again; the password typed after them is the machine's, and the owner asked for no
     // activation of its own while the dialog ran.
     void FirstBrandingVisitingTheOwner(const std::vector<std::function<void()>>& visits);
+    // The same with the owner visited by a click on it and by Alt+Tab, each followed by the
+    // dialog back on top of its owner (on compositors that tell the focus moves and stacking).
+    void FirstBrandingVisitingTheOwnerByClickAndKeys();
+    // A compositor's log file, with a heading naming it, for a failure's message.
+    static std::string CompositorLog(const std::string& name, const std::filesystem::path& log);
 
     // The activations the program asked for of the window titled `owner` while the window
     // titled `popup` was on the screen (from its first title to the last end of its window).
