@@ -55,98 +55,76 @@ std::span<const DialogTranslation> Dialogs()
 {
     static const DialogTranslation dialogs[] = {
         // The preview shows the firmware's screen: nothing of its own to translate.
-        {IDD_PREVIEW, {nullptr}},
+        {IDD_PREVIEW, {}},
         {IDD_WELCOME,
          {
-             "&Marquer maintenant...",
-             "Marquer &plus tard...",
-             "Votre ordinateur possède une fonction Markwise unique. Elle vous permet de "
-             "« marquer » "
-             "votre ordinateur d'un message qui s'affichera à chaque mise sous tension. Si votre "
-             "ordinateur est un jour volé, ce message prouvera qu'il vous appartient.",
-             "Il est préférable de marquer votre ordinateur dès maintenant, mais vous pouvez aussi "
-             "le "
-             "faire plus tard. Tant que votre ordinateur n'est pas marqué, Markwise réapparaîtra à "
-             "chaque démarrage de Windows 95.",
-             nullptr,
-             nullptr,
+             {IDOK, "&Marquer maintenant..."},
+             {IDC_BRAND_LATER, "Marquer &plus tard..."},
+             {IDC_WELCOME_TEXT, "Votre ordinateur possède une fonction Markwise unique. Elle vous "
+                                "permet de « marquer » votre ordinateur d'un message qui "
+                                "s'affichera à chaque mise sous tension. Si votre ordinateur est "
+                                "un jour volé, ce message prouvera qu'il vous appartient."},
+             {"advice", "Il est préférable de marquer votre ordinateur dès maintenant, mais vous "
+                        "pouvez aussi le faire plus tard. Tant que votre ordinateur n'est pas "
+                        "marqué, Markwise réapparaîtra à chaque démarrage de Windows 95."},
          }},
         {IDD_PROGRESS,
          {
-             nullptr,
-             "Marquage en cours – n'éteignez pas l'ordinateur",
+             {"warning", "Marquage en cours – n'éteignez pas l'ordinateur"},
          }},
         {IDD_REMINDER,
          {
-             "OK",
-             "Marquez bientôt votre ordinateur !",
-             "Vous avez choisi de ne pas marquer votre ordinateur pour l'instant, mais nous vous "
-             "conseillons vivement de le faire bientôt. Le marquage prouve que l'ordinateur vous "
-             "appartient.",
-             "Il aide la police si votre ordinateur est volé et peut dissuader les voleurs. "
-             "N'oubliez pas non plus que, si vous ne marquez pas votre ordinateur, un voleur "
-             "pourra "
-             "le marquer à son nom.",
-             "Tant que votre ordinateur n'est pas marqué, Markwise réapparaîtra à chaque démarrage "
-             "de "
-             "Windows 95.",
-             nullptr,
-             nullptr,
+             {IDOK, "OK"},
+             {"heading", "Marquez bientôt votre ordinateur !"},
+             {"advice", "Vous avez choisi de ne pas marquer votre ordinateur pour l'instant, mais "
+                        "nous vous conseillons vivement de le faire bientôt. Le marquage prouve "
+                        "que l'ordinateur vous appartient."},
+             {"reasons", "Il aide la police si votre ordinateur est volé et peut dissuader les "
+                         "voleurs. N'oubliez pas non plus que, si vous ne marquez pas votre "
+                         "ordinateur, un voleur pourra le marquer à son nom."},
+             {"until", "Tant que votre ordinateur n'est pas marqué, Markwise réapparaîtra à chaque "
+                       "démarrage de Windows 95."},
          }},
         {IDD_BRANDING,
          {
-             "Nom",
-             nullptr,
-             "Adresse",
-             nullptr,
-             "Numéro de téléphone",
-             nullptr,
-             "Couleur",
-             nullptr,
-             "Aperçu",
-             "Modifier le mot de passe",
-             nullptr,
+             {"nameLabel", "Nom"},
+             {"addressLabel", "Adresse"},
+             {"telephoneLabel", "Numéro de téléphone"},
+             {"colourLabel", "Couleur"},
+             {IDC_PREVIEW, "Aperçu"},
+             {IDC_CHANGE_PASSWORD, "Modifier le mot de passe"},
          }},
         {IDD_FALLBACK_PASSWORD,
          {
-             nullptr,
-             nullptr,
-             "Notez le mot de passe de secours",
-             "Le nombre ci-dessous est le mot de passe de secours propre à votre ordinateur. Il "
-             "vous "
-             "servira si vous oubliez un jour votre mot de passe Markwise habituel.",
-             "C'est la seule fois que ce mot de passe de secours vous sera présenté : notez-le sur "
-             "la "
-             "page prévue à cet effet à la fin du manuel du propriétaire fourni, et conservez-le "
-             "en "
-             "lieu sûr.",
-             nullptr,
-             nullptr,
-             nullptr,
-             "J'ai noté le mot de passe de secours",
-             "Aide",
+             {"heading", "Notez le mot de passe de secours"},
+             {"purpose",
+              "Le nombre ci-dessous est le mot de passe de secours propre à votre ordinateur. Il "
+              "vous servira si vous oubliez un jour votre mot de passe Markwise habituel."},
+             {"instructions", "C'est la seule fois que ce mot de passe de secours vous sera "
+                              "présenté : notez-le sur la page prévue à cet effet à la fin du "
+                              "manuel du propriétaire fourni, et conservez-le en lieu sûr."},
+             {IDOK, "J'ai noté le mot de passe de secours"},
+             {ID_HELP, "Aide"},
          }},
         {IDD_NEW_PASSWORD,
          {
-             "Remarque : vous devez taper un mot de passe (12 caractères au maximum) pour marquer "
-             "votre ordinateur.",
-             "Nouveau mot de passe",
-             nullptr,
-             "Confirmer le nouveau mot de passe",
-             nullptr,
-             "Demander ce mot de passe lors de la modification des informations de marquage, et",
-             "à aucun autre moment",
-             "à chaque démarrage du PC",
-             "à chaque coupure de l'alimentation électrique du PC",
-             "OK",
-             "Annuler",
+             {"note", "Remarque : vous devez taper un mot de passe (12 caractères au maximum) pour "
+                      "marquer votre ordinateur."},
+             {"newLabel", "Nouveau mot de passe"},
+             {"confirmLabel", "Confirmer le nouveau mot de passe"},
+             {"askWhen",
+              "Demander ce mot de passe lors de la modification des informations de marquage, et"},
+             {IDC_ASK_NEVER, "à aucun autre moment"},
+             {IDC_ASK_AT_START, "à chaque démarrage du PC"},
+             {IDC_ASK_AFTER_POWER_LOSS, "à chaque coupure de l'alimentation électrique du PC"},
+             {IDOK, "OK"},
+             {IDCANCEL, "Annuler"},
          }},
         {IDD_PASSWORD_PROMPT,
          {
-             "Mot de passe :",
-             nullptr,
-             "OK",
-             "Annuler",
+             {"label", "Mot de passe :"},
+             {IDOK, "OK"},
+             {IDCANCEL, "Annuler"},
          }},
     };
     return dialogs;

@@ -56,101 +56,76 @@ std::span<const DialogTranslation> Dialogs()
 {
     static const DialogTranslation dialogs[] = {
         // The preview shows the firmware's screen: nothing of its own to translate.
-        {IDD_PREVIEW, {nullptr}},
+        {IDD_PREVIEW, {}},
         {IDD_WELCOME,
          {
-             "Jetzt &kennzeichnen...",
-             "&Später kennzeichnen...",
-             "Ihr Computer verfügt über eine besondere Markwise-Funktion. Mit ihr können Sie Ihren "
-             "Computer „kennzeichnen“: mit einer Nachricht, die bei jedem Einschalten des "
-             "Computers "
-             "angezeigt wird. Falls Ihr Computer einmal gestohlen wird, beweist diese Nachricht, "
-             "dass "
-             "er Ihnen gehört.",
-             "Am besten kennzeichnen Sie Ihren Computer sofort, Sie können es aber auch später "
-             "tun. "
-             "Solange Ihr Computer nicht gekennzeichnet ist, erscheint Markwise bei jedem Start "
-             "von "
-             "Windows 95 wieder.",
-             nullptr,
-             nullptr,
+             {IDOK, "Jetzt &kennzeichnen..."},
+             {IDC_BRAND_LATER, "&Später kennzeichnen..."},
+             {IDC_WELCOME_TEXT,
+              "Ihr Computer verfügt über eine besondere Markwise-Funktion. Mit ihr können Sie "
+              "Ihren Computer „kennzeichnen“: mit einer Nachricht, die bei jedem Einschalten des "
+              "Computers angezeigt wird. Falls Ihr Computer einmal gestohlen wird, beweist diese "
+              "Nachricht, dass er Ihnen gehört."},
+             {"advice", "Am besten kennzeichnen Sie Ihren Computer sofort, Sie können es aber auch "
+                        "später tun. Solange Ihr Computer nicht gekennzeichnet ist, erscheint "
+                        "Markwise bei jedem Start von Windows 95 wieder."},
          }},
         {IDD_PROGRESS,
          {
-             nullptr,
-             "Kennzeichnung wird geschrieben – bitte nicht ausschalten",
+             {"warning", "Kennzeichnung wird geschrieben – bitte nicht ausschalten"},
          }},
         {IDD_REMINDER,
          {
-             "OK",
-             "Kennzeichnen Sie Ihren Computer bald!",
-             "Sie haben sich entschieden, Ihren Computer jetzt nicht zu kennzeichnen. Wir "
-             "empfehlen "
-             "Ihnen jedoch dringend, dies bald nachzuholen. Die Kennzeichnung beweist, wem der "
-             "Computer gehört.",
-             "Das hilft der Polizei, falls Ihr Computer gestohlen wird, und kann Diebe "
-             "abschrecken. "
-             "Bedenken Sie auch: Wenn Sie Ihren Computer nicht kennzeichnen, kann ein Dieb ihn auf "
-             "seinen eigenen Namen kennzeichnen.",
-             "Solange Ihr Computer nicht gekennzeichnet ist, erscheint Markwise bei jedem Start "
-             "von "
-             "Windows 95 wieder.",
-             nullptr,
-             nullptr,
+             {IDOK, "OK"},
+             {"heading", "Kennzeichnen Sie Ihren Computer bald!"},
+             {"advice", "Sie haben sich entschieden, Ihren Computer jetzt nicht zu kennzeichnen. "
+                        "Wir empfehlen Ihnen jedoch dringend, dies bald nachzuholen. Die "
+                        "Kennzeichnung beweist, wem der Computer gehört."},
+             {"reasons", "Das hilft der Polizei, falls Ihr Computer gestohlen wird, und kann Diebe "
+                         "abschrecken. Bedenken Sie auch: Wenn Sie Ihren Computer nicht "
+                         "kennzeichnen, kann ein Dieb ihn auf seinen eigenen Namen kennzeichnen."},
+             {"until", "Solange Ihr Computer nicht gekennzeichnet ist, erscheint Markwise bei "
+                       "jedem Start von Windows 95 wieder."},
          }},
         {IDD_BRANDING,
          {
-             "Name",
-             nullptr,
-             "Adresse",
-             nullptr,
-             "Telefonnummer",
-             nullptr,
-             "Farbe",
-             nullptr,
-             "Vorschau",
-             "Kennwort ändern",
-             nullptr,
+             {"nameLabel", "Name"},
+             {"addressLabel", "Adresse"},
+             {"telephoneLabel", "Telefonnummer"},
+             {"colourLabel", "Farbe"},
+             {IDC_PREVIEW, "Vorschau"},
+             {IDC_CHANGE_PASSWORD, "Kennwort ändern"},
          }},
         {IDD_FALLBACK_PASSWORD,
          {
-             nullptr,
-             nullptr,
-             "Notieren Sie sich das Ersatzkennwort",
-             "Die folgende Zahl ist das einmalige Ersatzkennwort Ihres Computers. Es ist für den "
-             "Fall "
-             "gedacht, dass Sie Ihr gewohntes Markwise-Kennwort einmal vergessen.",
-             "Sie sehen das Ersatzkennwort nur dieses eine Mal. Schreiben Sie es deshalb auf die "
-             "dafür "
-             "vorgesehene Seite hinten im mitgelieferten Benutzerhandbuch, und bewahren Sie es an "
-             "einem sicheren Ort auf.",
-             nullptr,
-             nullptr,
-             nullptr,
-             "Ich habe mir das Ersatzkennwort notiert",
-             "Hilfe",
+             {"heading", "Notieren Sie sich das Ersatzkennwort"},
+             {"purpose",
+              "Die folgende Zahl ist das einmalige Ersatzkennwort Ihres Computers. Es ist für den "
+              "Fall gedacht, dass Sie Ihr gewohntes Markwise-Kennwort einmal vergessen."},
+             {"instructions", "Sie sehen das Ersatzkennwort nur dieses eine Mal. Schreiben Sie es "
+                              "deshalb auf die dafür vorgesehene Seite hinten im mitgelieferten "
+                              "Benutzerhandbuch, und bewahren Sie es an einem sicheren Ort auf."},
+             {IDOK, "Ich habe mir das Ersatzkennwort notiert"},
+             {ID_HELP, "Hilfe"},
          }},
         {IDD_NEW_PASSWORD,
          {
-             "Hinweis: Um Ihren Computer zu kennzeichnen, müssen Sie ein Kennwort (höchstens 12 "
-             "Zeichen) eingeben.",
-             "Neues Kennwort",
-             nullptr,
-             "Neues Kennwort bestätigen",
-             nullptr,
-             "Dieses Kennwort beim Ändern der Kennzeichnung abfragen und",
-             "zu keinem anderen Zeitpunkt",
-             "bei jedem Start des PCs",
-             "nach jeder Unterbrechung der Stromversorgung des PCs",
-             "OK",
-             "Abbrechen",
+             {"note", "Hinweis: Um Ihren Computer zu kennzeichnen, müssen Sie ein Kennwort "
+                      "(höchstens 12 Zeichen) eingeben."},
+             {"newLabel", "Neues Kennwort"},
+             {"confirmLabel", "Neues Kennwort bestätigen"},
+             {"askWhen", "Dieses Kennwort beim Ändern der Kennzeichnung abfragen und"},
+             {IDC_ASK_NEVER, "zu keinem anderen Zeitpunkt"},
+             {IDC_ASK_AT_START, "bei jedem Start des PCs"},
+             {IDC_ASK_AFTER_POWER_LOSS, "nach jeder Unterbrechung der Stromversorgung des PCs"},
+             {IDOK, "OK"},
+             {IDCANCEL, "Abbrechen"},
          }},
         {IDD_PASSWORD_PROMPT,
          {
-             "Kennwort eingeben",
-             nullptr,
-             "OK",
-             "Abbrechen",
+             {"label", "Kennwort eingeben"},
+             {IDOK, "OK"},
+             {IDCANCEL, "Abbrechen"},
          }},
     };
     return dialogs;

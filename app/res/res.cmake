@@ -12,6 +12,7 @@ qt_add_resources(brandingres_images ${KVL_RES_DIR}/res.qrc OPTIONS --no-compress
 add_library(brandingres OBJECT
   ${KVL_RES_DIR}/Resource.h
   ${KVL_RES_DIR}/StringTableRegistrar.cpp
+  ${KVL_RES_DIR}/DialogTemplates.h
   ${KVL_RES_DIR}/DialogTemplates.cpp
   ${KVL_RES_DIR}/Translations.h
   ${KVL_RES_DIR}/TranslatedLayout.cpp
