@@ -36,7 +36,7 @@ struct DialogResource
     const char* caption = ""; // placeholder: every dialog sets its own when it initialises
     const char* fontFace = nullptr;
     int pointSize = 0;
-    std::vector<ControlResource> controls;
+    std::vector<ControlResource> controls{};
 };
 
 // Which control of a dialog a translation or a layout means: its id, or for a control without an
