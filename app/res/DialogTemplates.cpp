@@ -689,13 +689,28 @@ bool FindControl(const DialogResource& dialog, ControlKey key, std::size_t& inde
 
 platform::DialogTemplate WindowsTemplate(const DialogResource& dialog)
 {
-    DialogTemplate windows{
-        dialog.id,      dialog.x,       dialog.y,        dialog.cx,        dialog.cy, dialog.style,
-        dialog.exStyle, dialog.caption, dialog.fontFace, dialog.pointSize, {}};
+    DialogTemplate windows{.id = dialog.id,
+                           .x = dialog.x,
+                           .y = dialog.y,
+                           .cx = dialog.cx,
+                           .cy = dialog.cy,
+                           .style = dialog.style,
+                           .exStyle = dialog.exStyle,
+                           .caption = dialog.caption,
+                           .fontFace = dialog.fontFace,
+                           .pointSize = dialog.pointSize,
+                           .items = {}};
     windows.items.reserve(dialog.controls.size());
     for (const ControlResource& c : dialog.controls)
-        windows.items.push_back(
-            {c.windowClass, c.id, c.text, c.x, c.y, c.cx, c.cy, c.style, c.exStyle});
+        windows.items.push_back({.windowClass = c.windowClass,
+                                 .id = c.id,
+                                 .text = c.text,
+                                 .x = c.x,
+                                 .y = c.y,
+                                 .cx = c.cx,
+                                 .cy = c.cy,
+                                 .style = c.style,
+                                 .exStyle = c.exStyle});
     return windows;
 }
 
