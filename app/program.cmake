@@ -5,14 +5,13 @@ file(GLOB brandingapp_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/shell/*.cpp
   ${CMAKE_CURRENT_LIST_DIR}/owner/*.cpp
   ${CMAKE_CURRENT_LIST_DIR}/password/*.cpp)
-list(REMOVE_ITEM brandingapp_sources ${CMAKE_CURRENT_LIST_DIR}/shell/TheApp.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/owner/PowerOnScreen.cpp)
+list(REMOVE_ITEM brandingapp_sources ${CMAKE_CURRENT_LIST_DIR}/shell/TheApp.cpp)
 
 # brandingapp_code is compiled against the windows layer's headers only; brandingapp, which the
 # tests and tools link, adds the layer's shared library; the program links the layer's objects
 # itself (kvluser_linked).
 add_library(brandingapp_code STATIC ${brandingapp_sources})
-target_link_libraries(brandingapp_code PUBLIC brandingfirmware brandingscreen kvluser_headers)
+target_link_libraries(brandingapp_code PUBLIC brandingfirmware poweron kvluser_headers)
 # The resources register themselves from static objects that nothing names, so an archive would
 # drop them: every program or test that links brandingapp gets the resource objects linked in
 # whole instead (do not link brandingres a second time).

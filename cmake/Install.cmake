@@ -33,7 +33,7 @@ set(KVL_AUTOSTART_DIR /etc/xdg/autostart CACHE PATH
   "Where the log-on start entry is installed: a folder the desktops read")
 
 # The private libraries find each other, and the machine module, in their own folder.
-set_target_properties(kvlkernel Telvex PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(kvlkernel kvldriverloader Telvex PROPERTIES INSTALL_RPATH "$ORIGIN")
 if(TARGET kvlmachine-driver)
   set_target_properties(kvlmachine-driver PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()

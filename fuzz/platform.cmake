@@ -1,8 +1,8 @@
-# The platform's parsers of outside text, built from their sources (no windowing system): the
-# profile file and the UTF-8 that the windowing system hands over.
+# The platform's parsers of outside text: the profile file, built from its source (the windows
+# layer it belongs to is not built for the fuzzers), and the UTF-8 that the windowing system
+# hands over, in the kernel library.
 kvl_add_fuzzer(fuzz_profile SOURCES ${CMAKE_CURRENT_LIST_DIR}/platform_profile.cpp
   ${PROJECT_SOURCE_DIR}/platform/user/desktop/Profile.cpp)
 target_include_directories(fuzz_profile PRIVATE ${PROJECT_SOURCE_DIR})
 kvl_add_fuzzer(fuzz_utf8_to_ansi SOURCES ${CMAKE_CURRENT_LIST_DIR}/platform_utf8_to_ansi.cpp
-  ${PROJECT_SOURCE_DIR}/platform/kernel/Text.cpp)
-target_include_directories(fuzz_utf8_to_ansi PRIVATE ${PROJECT_SOURCE_DIR})
+  LIBS kvlkernel)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/firmware/RequestBlock.h"
-#include "app/owner/PowerOnScreen.h"
+#include "poweron/PowerOnScreen.h"
 #include "platform/user/application/Afx.h"
 
 // Posted to the page when the preview is closed, and by the sheet before it commits.

@@ -7,6 +7,9 @@
 // The standard command ids (IDOK 1, IDCANCEL 2, ID_HELP 57670) and IDC_STATIC come from the
 // windows layer, so that a template and the window that handles it never disagree on them.
 #include "platform/user/base/UserTypes.h"
+// The firmware's lines of the power-on screen have numbers of the firmware's own, 30 to 38 and
+// 200 to 203 (IDS_BIOS_VERSION ...), which the string table holds beside the program's.
+#include "poweron/FirmwareStrings.h"
 
 // Dialog templates
 #define IDD_PREVIEW 102           // floating power-on screen preview
@@ -75,17 +78,6 @@
 #define IDS_COLOUR_BROWN 26
 #define IDS_COLOUR_GREY 27
 
-// Power-on screen, first layout
-#define IDS_BIOS_VERSION 30
-#define IDS_BIOS_COPYRIGHT 31
-#define IDS_MAKER_BIOS_VERSION 32
-#define IDS_MAKER_COPYRIGHT 33
-#define IDS_SETUP_KEY 34
-#define IDS_FAST_POST 35
-#define IDS_SYSTEM_MEMORY 36
-#define IDS_EXTENDED_MEMORY 37
-#define IDS_ENTER_PASSWORD 38 // both layouts
-
 #define IDS_PREVIEW_AGAIN 50
 #define IDS_UPDATE_PREVIEW 51
 #define IDS_CONFIRM_PASSWORD 52
@@ -107,9 +99,3 @@
 #define IDS_CONTROL_NOT_SHOWN 107      // a tab or another control character in a field
 #define IDS_ENTER_A_PASSWORD 120       // a new password field left empty
 #define IDS_PASSWORD_ERROR_CAPTION 121 // its caption
-
-// Power-on screen, second layout (machine types 10 to 12)
-#define IDS_BIOS_VERSION_2 200
-#define IDS_BIOS_COPYRIGHT_2 201
-#define IDS_MAKER_BIOS_VERSION_2 202
-#define IDS_MAKER_COPYRIGHT_2 203

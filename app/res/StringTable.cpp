@@ -1,5 +1,6 @@
-// The program's string table. Every caption, message, colour name and power-on screen line
-// that a window shows comes from here by number. Texts are Windows-1252.
+// The program's string table. Every caption, message and colour name that a window shows comes
+// from here by number, and the power-on screen's lines from the firmware's own table beside it
+// (poweron/FirmwareStrings.h). Texts are Windows-1252.
 #include "app/res/StringTable.h"
 
 #include "app/res/Resource.h"
@@ -22,17 +23,6 @@ const StringTableEntry kStrings[] = {
     {IDS_COLOUR_MAGENTA, "Magenta"},
     {IDS_COLOUR_BROWN, "Brown"},
     {IDS_COLOUR_GREY, "Grey"},
-
-    // The power-on screen as the 1996 firmware shows it, in every language.
-    {IDS_BIOS_VERSION, "ZuzoZavu (tm) BIOS Version 2.0", kNeutral},
-    {IDS_BIOS_COPYRIGHT, "Copyright (C) 1990-1996 ZuzoZavu Software Inc.", kNeutral},
-    {IDS_MAKER_BIOS_VERSION, "Korvel BIOS Version 7.00, 6th August 1996", kNeutral},
-    {IDS_MAKER_COPYRIGHT, "Copyright (C) 1994-1996 Korvel Computers Ltd.", kNeutral},
-    {IDS_SETUP_KEY, "Press F1 for Configuration/Setup", kNeutral},
-    {IDS_FAST_POST, "Press ESC for fast POST", kNeutral},
-    {IDS_SYSTEM_MEMORY, "00640 KB system memory", kNeutral},
-    {IDS_EXTENDED_MEMORY, "15360 KB extended memory", kNeutral},
-    {IDS_ENTER_PASSWORD, "Enter Password:.........", kNeutral},
 
     {IDS_PREVIEW_AGAIN, "&Preview..."},
     {IDS_UPDATE_PREVIEW, "Update &Preview"},
@@ -59,13 +49,6 @@ const StringTableEntry kStrings[] = {
                             "screen. Please use another character."},
     {IDS_ENTER_A_PASSWORD, "Please enter a password"},
     {IDS_PASSWORD_ERROR_CAPTION, "Password Error"},
-
-    // The power-on screen of the 1997 machines (types 10 to 12), whose firmware comes from a
-    // second BIOS vendor.
-    {IDS_BIOS_VERSION_2, "PhoenixBIOS 4.0 Release 6.0", kNeutral},
-    {IDS_BIOS_COPYRIGHT_2, "Copyright 1985-1997 Phoenix Technologies Ltd.", kNeutral},
-    {IDS_MAKER_BIOS_VERSION_2, "Korvel BIOS Version 11.00, 26th June 1997", kNeutral},
-    {IDS_MAKER_COPYRIGHT_2, "Copyright (C) 1994-1997 Korvel Computers Ltd.", kNeutral},
 };
 
 } // namespace

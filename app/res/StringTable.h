@@ -1,6 +1,7 @@
-// The program's string table as data: every caption, message, colour name and power-on screen
-// line by number, Windows-1252. The windows find it through the class library's LoadString (the
-// table registers itself at start); the kvlmachine tool, which has no windows, reads it here.
+// The program's string table as data: every caption, message and colour name by number,
+// Windows-1252. The windows find it through the class library's LoadString (the table registers
+// itself at start, with the firmware's power-on screen lines of poweron/FirmwareStrings.h as
+// neutral strings beside it).
 #pragma once
 
 #include "platform/kernel/Win32Types.h"
@@ -11,8 +12,8 @@ struct StringTableEntry
 {
     UINT id;
     const char* text;
-    // The same in every language, never translated: the firmware's own lines, which the power-on
-    // screen shows as the firmware does, and the names other starts and the profile go by.
+    // The same in every language, never translated: the names other starts and the profile go
+    // by (and, registered beside the table, the firmware's own lines of the power-on screen).
     bool neutral = false;
 };
 

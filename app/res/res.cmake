@@ -11,6 +11,7 @@ qt_add_resources(brandingres_images ${KVL_RES_DIR}/res.qrc OPTIONS --no-compress
 
 add_library(brandingres OBJECT
   ${KVL_RES_DIR}/Resource.h
+  ${KVL_RES_DIR}/StringTable.cpp
   ${KVL_RES_DIR}/StringTableRegistrar.cpp
   ${KVL_RES_DIR}/DialogTemplates.h
   ${KVL_RES_DIR}/DialogTemplates.cpp
@@ -20,7 +21,7 @@ add_library(brandingres OBJECT
   ${KVL_RES_DIR}/French.cpp
   ${brandingres_images}
 )
-target_link_libraries(brandingres PUBLIC kvluser_headers brandingscreen)
+target_link_libraries(brandingres PUBLIC kvluser_headers poweron)
 
 # The help files sit where the help window looks for them, in the build tree as when installed:
 # <prefix>/share/markwise/help/branding.html beside <prefix>/bin/branding, and each translation

@@ -1,11 +1,11 @@
 #include "machine/tool/BootScreen.h"
 
-#include "app/owner/PowerOnScreen.h"
-#include "app/res/StringTable.h"
 #include "machine/Firmware.h"
 #include "machine/Secrets.h"
 #include "machine/tool/OwnerRecordView.h"
 #include "platform/kernel/Text.h"
+#include "poweron/FirmwareStrings.h"
+#include "poweron/PowerOnScreen.h"
 
 #include <cstdio>
 
@@ -64,7 +64,7 @@ std::vector<ScreenLine> PowerOnScreen(const machine::MachineState& state, bool p
 
     const auto strings = [](unsigned id)
     {
-        const char* text = StringTableText(id);
+        const char* text = FirmwareStringText(id);
         return std::string(text != nullptr ? text : "");
     };
     const std::vector<PowerOnLine> lines =

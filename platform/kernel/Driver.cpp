@@ -31,8 +31,9 @@ std::string OwnFolder()
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// Runs when the platform library is attached to the process, before the program's own static
-// objects are constructed, so that the program's first firmware request finds the machine.
+// Runs when the driver loader is attached to the process: after the kernel library it needs,
+// before libTelvex.so (which needs the loader) and before the program's own static objects are
+// constructed, so that Telvex's attach and the program's first firmware request find the machine.
 __attribute__((constructor)) void LoadMachineModule()
 {
     const char* image = std::getenv("KVL_MACHINE");

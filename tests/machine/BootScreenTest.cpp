@@ -1,7 +1,6 @@
-#include "app/res/Resource.h"
-#include "app/res/StringTable.h"
 #include "machine/tool/BootScreen.h"
 #include "machine/tool/OwnerRecordView.h"
+#include "poweron/FirmwareStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +29,9 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-std::string Text(UINT id)
+std::string Text(unsigned id)
 {
-    return StringTableText(id);
+    return FirmwareStringText(id);
 }
 
 std::vector<std::string> Texts(const std::vector<ScreenLine>& screen)

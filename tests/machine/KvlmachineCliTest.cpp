@@ -380,6 +380,19 @@ TEST(Kvlmachine, NamedImagesAreTakenAsGiven)
     EXPECT_TRUE(std::filesystem::is_regular_file(tmp / "state/korvel/machine.img"));
 }
 
+// The tool works on the image itself and links only the platform's kernel library, which loads
+// no machine module into its process: a module that cannot be loaded is never tried.
+TEST(Kvlmachine, LoadsNoMachineModule)
+{
+    TempFolder tmp;
+    const std::string image = tmp / "machine.img";
+    ASSERT_EQ(Tool(image, {"init"}).exit, 0);
+    const ToolRun run =
+        Tool(image, {"status"}, "", "KVL_MACHINE_MODULE=" + Quote(tmp / "no-such-module.so"));
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 // Any process of the user can write the owner record of an unbranded machine; on a terminal its
 // control bytes would retitle or clear the screen. They are shown, not obeyed.
 TEST(Kvlmachine, ControlBytesOfTheRecordAreShownEscapedOnATerminal)

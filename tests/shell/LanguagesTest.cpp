@@ -20,6 +20,7 @@
 #include "platform/user/dialogs/QtBridge.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "tests/support/Scenario.h"
+#include "poweron/FirmwareStrings.h"
 #include "tests/support/TestApplication.h"
 
 #include <QAbstractButton>
@@ -138,6 +139,13 @@ TEST(Resources, EveryTranslatedStringInEveryLanguageAndTheNeutralOnesUnchanged)
                 EXPECT_TRUE(platform::HasOwnString(entry.id, language))
                     << Name(language) << " lacks string " << entry.id << " \"" << english << "\"";
         }
+    // The firmware's lines of the power-on screen, registered beside the table, in every language
+    // as the firmware has them.
+    for (const FirmwareString& entry : FirmwareStrings())
+        for (Language language :
+             {Language::English, Language::German, Language::French, Language::Pseudo})
+            EXPECT_STREQ(platform::FindString(entry.id, language), entry.text)
+                << Name(language) << " string " << entry.id;
     // The firmware's lines and the sheet's title (what another start looks for) stay English.
     for (UINT id : {IDS_SHEET_TITLE, IDS_APP_NAME, IDS_BIOS_VERSION, IDS_ENTER_PASSWORD,
                     IDS_MAKER_COPYRIGHT_2})

@@ -1,6 +1,7 @@
 // The power-on screen as the firmware shows it once the machine is branded: which line stands
-// where, and whether it is in the firmware's white or in the owner's colour. The preview draws
-// these lines and the kvlmachine tool prints them, so this unit knows no windows.
+// where, and whether it is in the firmware's white or in the owner's colour. The program's
+// preview draws these lines and the kvlmachine tool prints them, so this module knows no windows,
+// neither the program nor the machine.
 #pragma once
 
 #include <functional>
@@ -23,7 +24,8 @@ struct PowerOnLine
     // The separator above and below the owner's lines; its text is a run of hyphens as long as
     // the longest field.
     bool rule = false;
-    // Single-byte text: string-table texts are Windows-1252, the fields are as they were handed in.
+    // Single-byte text: the firmware's lines are Windows-1252, the fields are as they were handed
+    // in.
     std::string text;
 
     bool operator==(const PowerOnLine&) const = default;
@@ -33,7 +35,7 @@ struct PowerOnLine
 // and memory lines); every other value, 0 after a failed read included, the first.
 bool PowerOnSecondLayout(int machineType);
 
-// A string-table text by number.
+// A text by string number (the firmware's lines, poweron/FirmwareStrings.h).
 using PowerOnStrings = std::function<std::string(unsigned id)>;
 
 // The screen from top to bottom: the banner, the owner's block between two separators (an empty

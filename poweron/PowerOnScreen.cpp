@@ -1,6 +1,6 @@
-#include "app/owner/PowerOnScreen.h"
+#include "poweron/PowerOnScreen.h"
 
-#include "app/res/Resource.h"
+#include "poweron/FirmwareStrings.h"
 
 #include <algorithm>
 
