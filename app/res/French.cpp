@@ -1,8 +1,8 @@
 // The French resources: the string table and the dialogs' texts. "brand" is "marquer" throughout
 // (the branding is le marquage), "password" is "mot de passe" and the buttons are the platform's
 // own words (OK, Annuler, Aide). French punctuation takes a no-break space before ":", "!" and
-// "?" and inside « ». The firmware's lines, the brand name and the program's name are neutral and
-// stay as they are (StringTable.cpp).
+// "?" and inside « ». The firmware's lines (poweron/FirmwareStrings.cpp), the brand name and the
+// program's name are neutral and stay as they are (StringTable.cpp).
 #include "app/res/Resource.h"
 #include "app/res/Translations.h"
 

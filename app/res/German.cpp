@@ -1,7 +1,7 @@
 // The German resources: the string table and the dialogs' texts. "brand" is "kennzeichnen"
 // throughout (the branding is die Kennzeichnung), "password" is "Kennwort" and the buttons are the
-// platform's own words (OK, Abbrechen, Hilfe). The firmware's lines, the brand name and the
-// program's name are neutral and stay as they are (StringTable.cpp).
+// platform's own words (OK, Abbrechen, Hilfe). The firmware's lines (poweron/FirmwareStrings.cpp),
+// the brand name and the program's name are neutral and stay as they are (StringTable.cpp).
 #include "app/res/Resource.h"
 #include "app/res/Translations.h"
 
