@@ -23,6 +23,8 @@
 #       prints the X window of the visible window titled exactly TITLE, waiting for it to show
 #       (default 30 seconds); fails with an error naming the title.
 
+kvl_script=${kvl_script:-$(basename "$0")}
+
 # Microseconds since the epoch, for the time-outs ($SECONDS counts whole seconds only).
 kvl_now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
 
@@ -52,7 +54,8 @@ kvl_x_start() {
     fi
     sleep 0.05
   done
-  export DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
+  DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
+  export DISPLAY
   export QT_QPA_PLATFORM=xcb
   export XVFB_RUN_TEST_PID=$pid
   unset WAYLAND_DISPLAY
