@@ -1,9 +1,9 @@
 #include "machine/FileIo.h"
 
+#include "posix/PrivateGroup.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,19 +74,6 @@ std::string BaseOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A group made for one user alone (the user private groups of Debian and others): it bears the
-// user's name and lists no members, so its write permission reaches nobody else.
-bool IsOwnPrivateGroup(gid_t group)
-{
-    const passwd* user = getpwuid(geteuid());
-    if (user == nullptr || user->pw_gid != group)
-        return false;
-    const std::string name = user->pw_name;
-    const ::group* entry = getgrgid(group);
-    return entry != nullptr && name == entry->gr_name &&
-           (entry->gr_mem == nullptr || entry->gr_mem[0] == nullptr);
 }
 
 // The name by which `path` is opened relative to `folder`: the path itself for AT_FDCWD, else its
@@ -357,7 +344,7 @@ bool FolderHoldsSafely(const std::string& folder, const struct stat& st, std::st
         why = "folder " + folder + " on the way may be written by other users, who could put " +
               "another folder in its place";
     else if ((st.st_mode & S_ISVTX) == 0 && (st.st_mode & S_IWGRP) != 0 && st.st_gid != 0 &&
-             !IsOwnPrivateGroup(st.st_gid))
+             !kvl::IsOwnPrivateGroup(st.st_gid))
         why = "folder " + folder + " on the way may be written by its group (gid " +
               std::to_string(st.st_gid) + "), who could put another folder in its place";
     else
@@ -478,7 +465,7 @@ bool CheckMachineFolder(const std::string& folder, std::string& why)
             "folder " + folder + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
     else if ((st.st_mode & S_IWOTH) != 0)
         why = "folder " + folder + " may be written by other users";
-    else if ((st.st_mode & S_IWGRP) != 0 && !IsOwnPrivateGroup(st.st_gid))
+    else if ((st.st_mode & S_IWGRP) != 0 && !kvl::IsOwnPrivateGroup(st.st_gid))
         why = "folder " + folder + " may be written by its group";
     else if (CheckFolderPath(folder, why))
         return true;

@@ -1,7 +1,8 @@
 #include "platform/user/desktop/Profile.h"
 
+#include "posix/PrivateGroup.h"
+
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -241,19 +242,6 @@ struct Descriptor
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// Whether `group` is the user's own private group: the user's primary group, of the user's
-// name, with no other members. Its write bit lets no one else in.
-bool IsOwnPrivateGroup(gid_t group)
-{
-    const passwd* user = getpwuid(geteuid());
-    if (user == nullptr || user->pw_gid != group)
-        return false;
-    const std::string name = user->pw_name;
-    const ::group* entry = getgrgid(group);
-    return entry != nullptr && name == entry->gr_name &&
-           (entry->gr_mem == nullptr || entry->gr_mem[0] == nullptr);
-}
-
 // Opens `folder` to work in it: it must belong to this user, and no other user may write in it,
 // or another user could put a link where a file of this user's is written, or swap the file.
 // -1 with the reason otherwise.
@@ -275,7 +263,7 @@ int OpenPrivateFolder(const std::string& folder, std::string& error)
                 std::to_string(info.st_uid) + "); nothing written";
     else if ((info.st_mode & S_IWOTH) != 0)
         error = "folder " + folder + " may be written by other users; nothing written";
-    else if ((info.st_mode & S_IWGRP) != 0 && !IsOwnPrivateGroup(info.st_gid))
+    else if ((info.st_mode & S_IWGRP) != 0 && !kvl::IsOwnPrivateGroup(info.st_gid))
         error = "folder " + folder + " may be written by its group; nothing written";
     else
         return fd;
