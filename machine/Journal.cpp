@@ -141,9 +141,9 @@ bool Journal::Append(const JournalEntry& entry)
         bool startLine = false;
         if (fd_ < 0)
         {
-            std::string why;
             // Read and write: the last byte is read once, when the file is opened.
-            fd_ = OpenPlainFile(path_, O_RDWR | O_APPEND | O_CREAT, 0600, why);
+            const auto opened = OpenPlainFile(path_, O_RDWR | O_APPEND | O_CREAT, 0600);
+            fd_ = opened ? *opened : -1;
             generation_ = generation;
             // A journal that does not end in a line feed ends in a line that a power cut tore:
             // this line starts on a line of its own, or it would be read as the torn line's end.
@@ -180,12 +180,11 @@ bool Journal::Append(const JournalEntry& entry)
 
 int Journal::OpenForReading(bool& missing, std::string& error) const
 {
-    std::string why;
-    const int fd = OpenPlainFile(path_, O_RDONLY, 0, why);
-    missing = fd < 0 && errno == ENOENT;
-    if (fd < 0 && !missing)
-        error = "journal " + path_ + ": " + why;
-    return fd;
+    const auto opened = OpenPlainFile(path_, O_RDONLY, 0);
+    missing = !opened && opened.Error().Code() == ENOENT;
+    if (!opened && !missing)
+        error = Context() + opened.Error().Message();
+    return opened ? *opened : -1;
 }
 
 bool Journal::Trim(std::string& error)
@@ -197,10 +196,8 @@ bool Journal::Trim(std::string& error)
     struct stat st
     {
     };
-    std::string tail, why;
-    bool read = fstat(fd, &st) == 0;
-    if (!read)
-        why = std::strerror(errno);
+    std::string tail;
+    kvl::Result<> read = fstat(fd, &st) == 0 ? kvl::Result<>() : kvl::Failure::FromErrno("");
     const std::size_t size = read ? static_cast<std::size_t>(st.st_size) : 0;
     if (read && size <= limit_)
     {
@@ -210,20 +207,21 @@ bool Journal::Trim(std::string& error)
     // Only the newest half is read: from a line's start at or after it, up to the last whole
     // line. A read that fails leaves the journal as it is, rather than keep a part of it.
     const std::size_t start = size - limit_ / 2;
-    read = read && ReadFrom(fd, static_cast<off_t>(start), size - start, tail, why);
+    if (read)
+        read = ReadFrom(fd, static_cast<off_t>(start), size - start, tail);
     close(fd);
     if (!read)
     {
-        error = "journal " + path_ + ": " + why;
+        error = Context() + read.Error().Message();
         return false;
     }
     std::size_t from = tail.find('\n');
     from = from == std::string::npos ? tail.size() : from + 1;
     const std::size_t end = tail.rfind('\n');
     const std::size_t to = end == std::string::npos || end < from ? from : end + 1;
-    if (!ReplaceFile(path_, tail.data() + from, to - from, sync_, why))
+    if (auto replaced = ReplaceFile(path_, tail.data() + from, to - from, sync_); !replaced)
     {
-        error = "journal " + path_ + ": " + why;
+        error = Context() + replaced.Error().Message();
         return false;
     }
     return true;
@@ -239,14 +237,14 @@ bool Journal::ForEach(const std::function<void(const JournalEntry&)>& take,
     // Read a piece at a time, so that a journal of any size costs a piece of memory; only whole
     // lines are taken, and a last line without its line feed (still being written, or torn) is
     // not.
-    std::string pending, piece, why;
+    std::string pending, piece;
     off_t at = 0;
     for (;;)
     {
-        if (!ReadFrom(fd, at, kReadPiece, piece, why))
+        if (auto read = ReadFrom(fd, at, kReadPiece, piece); !read)
         {
             close(fd);
-            error = "journal " + path_ + ": " + why;
+            error = Context() + read.Error().Message();
             return false;
         }
         if (piece.empty())
@@ -283,21 +281,21 @@ bool Journal::ReadAll(std::vector<JournalEntry>& entries, std::string& error) co
 
 bool Journal::Clear(std::string& error)
 {
-    std::string why;
-    const int fd = OpenPlainFile(path_, O_WRONLY, 0, why);
-    if (fd < 0)
+    const auto opened = OpenPlainFile(path_, O_WRONLY, 0);
+    if (!opened)
     {
-        if (errno == ENOENT)
+        if (opened.Error().Code() == ENOENT)
             return true;
-        error = "journal " + path_ + ": " + why;
+        error = Context() + opened.Error().Message();
         return false;
     }
     // Synced, or a power cut could bring the old lines back.
-    const bool ok = TruncateFile(fd, 0) && (!sync_ || SyncFile(fd));
-    const int saved = errno;
-    close(fd);
-    if (!ok)
-        error = "journal " + path_ + ": cannot clear: " + std::strerror(saved);
-    return ok;
+    auto cleared = TruncateFile(*opened, 0);
+    if (cleared && sync_)
+        cleared = SyncFile(*opened);
+    close(*opened);
+    if (!cleared)
+        error = Context() + "cannot clear: " + cleared.Error().Message();
+    return cleared.Ok();
 }
 } // namespace machine

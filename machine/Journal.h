@@ -81,6 +81,8 @@ private:
     // The journal opened to read; -1 when there is none (`missing`) or it cannot be opened
     // (`error`).
     int OpenForReading(bool& missing, std::string& error) const;
+    // "journal PATH: ", put before the journal's failures.
+    std::string Context() const { return "journal " + path_ + ": "; }
 
     std::string path_;
     std::size_t limit_;
