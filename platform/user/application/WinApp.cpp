@@ -107,10 +107,9 @@ BOOL CWinApp::WriteProfileInt(LPCSTR section, LPCSTR entry, int value)
     const std::string path = ProfileOf(*this);
     if (path.empty() || section == nullptr || entry == nullptr)
         return FALSE;
-    std::string error;
-    if (!platform::WriteProfileInt(path, section, entry, value, error))
+    if (auto written = platform::WriteProfileInt(path, section, entry, value); !written)
     {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", written.Error().Message().c_str());
         return FALSE;
     }
     return TRUE;

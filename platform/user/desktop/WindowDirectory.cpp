@@ -1,7 +1,8 @@
 #include "platform/user/desktop/WindowDirectory.h"
 
-#include "platform/user/desktop/Profile.h"
+#include "platform/user/desktop/IniText.h"
 #include "platform/user/desktop/RuntimeFolder.h"
+#include "platform/user/desktop/TextFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,9 +53,9 @@ bool EndsWith(const std::string& text, const std::string& end)
 // the session, and every shown window would otherwise wait for two flushes.
 bool WriteTitle(const std::string& folder, const std::string& id, const std::string& title)
 {
-    std::string error;
-    return platform::ReplaceFileAtomically(folder + "/" + id + ".title", title, error,
-                                           platform::Durability::Volatile);
+    return platform::ReplaceFileAtomically(folder + "/" + id + ".title", title,
+                                           platform::Durability::Volatile)
+        .Ok();
 }
 
 // The lock file is locked before it gets its name, so no finder ever sees it free while its
@@ -242,9 +243,8 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
         const EntryState state = LockState(path);
         if (state == EntryState::Stale)
             RemoveEntry(folder, id);
-        bool missing = false;
         if (state == EntryState::Live)
-            if (auto title = platform::ReadWholeFile(folder + "/" + id + ".title", missing, error))
+            if (auto title = platform::ReadWholeFile(folder + "/" + id + ".title"))
                 found = windowName == nullptr || *title == windowName;
     }
     closedir(dir);
