@@ -198,7 +198,7 @@ kvl::Result<PrivateFolder> PrivateFolder::Open(const std::string& folder)
 }
 
 PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept
-    : m_folder(std::move(other.m_folder)), m_fd(std::exchange(other.m_fd, -1))
+    : folder_(std::move(other.folder_)), fd_(std::exchange(other.fd_, -1))
 {
 }
 
@@ -206,10 +206,10 @@ PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept
 {
     if (this != &other)
     {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_folder = std::move(other.m_folder);
-        m_fd = std::exchange(other.m_fd, -1);
+        if (fd_ >= 0)
+            close(fd_);
+        folder_ = std::move(other.folder_);
+        fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
 }
@@ -217,13 +217,13 @@ PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept
 PrivateFolder::~PrivateFolder()
 {
     // Closing the descriptor also gives up the lock.
-    if (m_fd >= 0)
-        close(m_fd);
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 void PrivateFolder::Lock()
 {
-    while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR)
     {
     }
 }
@@ -231,7 +231,7 @@ void PrivateFolder::Lock()
 kvl::Result<std::string> PrivateFolder::Read(const std::string& name,
                                              const std::string& shown) const
 {
-    const int fd = openat(m_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
     {
         if (errno == ELOOP)
@@ -244,7 +244,7 @@ kvl::Result<std::string> PrivateFolder::Read(const std::string& name,
 kvl::Result<> PrivateFolder::Replace(const std::string& name, const std::string& contents,
                                      Durability durability) const
 {
-    return ReplaceAt(m_fd, m_folder, name, contents, durability);
+    return ReplaceAt(fd_, folder_, name, contents, durability);
 }
 
 kvl::Result<std::string> ReadWholeFile(const std::string& path)

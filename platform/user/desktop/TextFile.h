@@ -66,9 +66,9 @@ public:
                           Durability durability) const;
 
 private:
-    PrivateFolder(std::string folder, int fd) : m_folder(std::move(folder)), m_fd(fd) {}
+    PrivateFolder(std::string folder, int fd) : folder_(std::move(folder)), fd_(fd) {}
 
-    std::string m_folder;
-    int m_fd = -1;
+    std::string folder_;
+    int fd_ = -1;
 };
 } // namespace platform
