@@ -116,7 +116,7 @@ BENCHMARK(Argon2idHash)->Unit(benchmark::kMillisecond);
 void Argon2idVerify(benchmark::State& s)
 {
     const std::string hash =
-        machine::HashPassword("password    ", machine::PasswordCost::Interactive());
+        machine::HashPassword("password    ", machine::PasswordCost::Interactive()).Value();
     for (auto _ : s)
         benchmark::DoNotOptimize(machine::VerifyPassword(hash, "password    "));
 }

@@ -110,10 +110,10 @@ std::uint8_t ApplyRequest(MachineState& state, RequestKind kind, std::uint8_t* b
             return kStatusWrongPassword;
         if (next == current)
             return kStatusSuccess; // the prompt's check: the same password, nothing to change
-        std::string hash = HashPassword(next, cost);
-        if (hash.empty())
+        auto hash = HashPassword(next, cost);
+        if (!hash)
             return kStatusWriteFailed;
-        state.passwordHash = std::move(hash);
+        state.passwordHash = std::move(*hash);
         changed = true;
         return kStatusSuccess;
     }

@@ -26,21 +26,15 @@ std::string FolderOf(const std::string& path)
 }
 } // namespace
 
-bool DefaultImagePath(std::string& path, std::string& error, bool* standardPlace)
+kvl::Result<std::string> DefaultImagePath(bool* standardPlace)
 {
     if (standardPlace != nullptr)
         *standardPlace = false;
     const char* named = std::getenv("KVL_MACHINE");
     if (named != nullptr && std::strcmp(named, "none") == 0)
-    {
-        error = "no machine (KVL_MACHINE=none)";
-        return false;
-    }
+        return kvl::Failure("no machine (KVL_MACHINE=none)");
     if (named != nullptr && *named != '\0')
-    {
-        path = named;
-        return true;
-    }
+        return std::string(named);
     const char* state = std::getenv("XDG_STATE_HOME");
     std::string folder;
     if (state != nullptr && *state == '/')
@@ -48,15 +42,11 @@ bool DefaultImagePath(std::string& path, std::string& error, bool* standardPlace
     else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         folder = std::string(home) + "/.local/state";
     else
-    {
-        error =
-            "no place for the machine image: neither KVL_MACHINE, XDG_STATE_HOME nor HOME is set";
-        return false;
-    }
-    path = folder + "/korvel/machine.img";
+        return kvl::Failure(
+            "no place for the machine image: neither KVL_MACHINE, XDG_STATE_HOME nor HOME is set");
     if (standardPlace != nullptr)
         *standardPlace = true;
-    return true;
+    return folder + "/korvel/machine.img";
 }
 
 ImageStore::ImageStore(std::string path) : ImageStore(std::move(path), Options{}) {}
@@ -206,11 +196,10 @@ ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error, i
         error = Context(read.Error().Message());
         return Load::Unusable;
     }
-    std::string why;
     const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    if (!ParseImage(bytes, state, why))
+    if (auto parsed = ParseImage(bytes, state); !parsed)
     {
-        error = Context(why);
+        error = Context(parsed.Error().Message());
         return Load::Unusable;
     }
     return Load::Ok;
@@ -277,10 +266,9 @@ ImageStore::Outcome ImageStore::Update(const std::function<bool(MachineState&)>&
         return done(Outcome::Unusable);
     case Load::Missing:
     {
-        std::string why;
-        if (!MakeFactoryState(options_.factory, state, why))
+        if (auto made = MakeFactoryState(options_.factory, state); !made)
         {
-            error = Context(why);
+            error = Context(made.Error().Message());
             return done(Outcome::WriteFailed);
         }
         write = true;

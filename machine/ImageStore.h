@@ -25,11 +25,10 @@
 namespace machine
 {
 // The image path: KVL_MACHINE when it is set (and not "none"), otherwise
-// $XDG_STATE_HOME/korvel/machine.img (default ~/.local/state). False with the reason when there
-// is none (KVL_MACHINE=none, or neither XDG_STATE_HOME nor HOME set). `standardPlace`, when
-// given, tells whether the path is the default one, the only place whose folders the machine
-// makes itself.
-bool DefaultImagePath(std::string& path, std::string& error, bool* standardPlace = nullptr);
+// $XDG_STATE_HOME/korvel/machine.img (default ~/.local/state). A failure when there is none
+// (KVL_MACHINE=none, or neither XDG_STATE_HOME nor HOME set). `standardPlace`, when given, tells
+// whether the path is the default one, the only place whose folders the machine makes itself.
+kvl::Result<std::string> DefaultImagePath(bool* standardPlace = nullptr);
 
 class ImageStore
 {

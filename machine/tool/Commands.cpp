@@ -137,12 +137,12 @@ int Init(machine::ImageStore& store, const Arguments& args)
         sodium_memzero(digits.data(), digits.size());
     }
     machine::MachineState state;
-    std::string error;
-    const bool made = machine::MakeFactoryState(settings, state, error);
+    const auto made = machine::MakeFactoryState(settings, state);
     if (settings.fallbackDigits)
         sodium_memzero(settings.fallbackDigits->data(), settings.fallbackDigits->size());
     if (!made)
-        return Fail("machine image " + path + ": " + error);
+        return Fail("machine image " + path + ": " + made.Error().Message());
+    std::string error;
     if (store.Create(state, force, error) != machine::ImageStore::Outcome::Ok)
         return Fail(error);
     std::printf("%s: factory-fresh machine (type %u, power-loss support %u, device %s)\n",

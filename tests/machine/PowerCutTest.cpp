@@ -504,10 +504,10 @@ struct Machine
 MachineState FactoryState()
 {
     MachineState state;
-    std::string error;
     FactorySettings settings;
     settings.cost = PasswordCost::Minimum();
-    EXPECT_TRUE(MakeFactoryState(settings, state, error)) << error;
+    const auto made = MakeFactoryState(settings, state);
+    EXPECT_TRUE(made) << made.Error().Message();
     return state;
 }
 
@@ -681,9 +681,8 @@ Outcome Enumerate(const Operation& op, int leaveOut, bool stopAtFirst)
     const auto loads = [](const std::optional<std::string>& bytes)
     {
         MachineState state;
-        std::string why;
         return !bytes ||
-               ParseImage(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), state, why);
+               ParseImage(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), state).Ok();
     };
     const bool oldLoads = loads(oldImage);
     std::set<std::string> known;

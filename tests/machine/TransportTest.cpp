@@ -207,8 +207,8 @@ void MakeImage(const std::string& path, bool device)
     settings.devicePresent = device;
     settings.cost = PasswordCost::Minimum();
     MachineState state;
+    ASSERT_TRUE(MakeFactoryState(settings, state));
     std::string error;
-    ASSERT_TRUE(MakeFactoryState(settings, state, error));
     ASSERT_EQ(ImageStore(path).Create(state, true, error), ImageStore::Outcome::Ok) << error;
 }
 } // namespace
