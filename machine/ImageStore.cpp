@@ -297,21 +297,18 @@ ImageStore::Outcome ImageStore::Create(const MachineState& state, bool force, st
     return Replace(state, error, lock.Folder()) ? Outcome::Ok : Outcome::WriteFailed;
 }
 
-bool ImageStore::CheckFolder(std::string& error) const
+kvl::Result<> ImageStore::CheckFolder() const
 {
-    auto checked = CheckMachineFolder(folder_);
-    if (checked)
-        return true;
-    error = Context(checked.Error().Message());
-    return false;
+    return CheckMachineFolder(folder_).Within(Context(""));
 }
 
-bool ImageStore::WithLock(bool exclusive, const std::function<void()>& use, std::string& error)
+kvl::Result<> ImageStore::WithLock(bool exclusive, const std::function<void()>& use)
 {
     FileLock lock;
+    std::string error;
     if (!Lock(exclusive, lock, error))
-        return false;
+        return kvl::Failure(error);
     use();
-    return true;
+    return {};
 }
 } // namespace machine

@@ -70,12 +70,12 @@ public:
     // Writes `state` as a new image; an existing one, usable or not, only with `force`.
     Outcome Create(const MachineState& state, bool force, std::string& error);
     // Runs `use` under the machine's lock, shared or exclusive, without touching the image (the
-    // journal's reads, trims and clearing). False with the reason when the lock cannot be had;
-    // a shared one may be no lock at all, as for Read.
-    bool WithLock(bool exclusive, const std::function<void()>& use, std::string& error);
+    // journal's reads, trims and clearing). A failure when the lock cannot be had; a shared one
+    // may be no lock at all, as for Read.
+    kvl::Result<> WithLock(bool exclusive, const std::function<void()>& use);
     // Whether the machine's folder may be used (as every lock checks it), for a reader of the
-    // journal that takes no lock. False with the reason.
-    bool CheckFolder(std::string& error) const;
+    // journal that takes no lock.
+    kvl::Result<> CheckFolder() const;
 
 private:
     enum class Load

@@ -178,21 +178,17 @@ bool Journal::Append(const JournalEntry& entry)
     return false;
 }
 
-int Journal::OpenForReading(bool& missing, std::string& error) const
+kvl::Result<int> Journal::OpenForReading() const
 {
-    const auto opened = OpenPlainFile(path_, O_RDONLY, 0);
-    missing = !opened && opened.Error().Code() == ENOENT;
-    if (!opened && !missing)
-        error = Context() + opened.Error().Message();
-    return opened ? *opened : -1;
+    return OpenPlainFile(path_, O_RDONLY, 0).Within(Context());
 }
 
-bool Journal::Trim(std::string& error)
+kvl::Result<> Journal::Trim()
 {
-    bool missing = false;
-    const int fd = OpenForReading(missing, error);
-    if (fd < 0)
-        return missing;
+    auto opened = OpenForReading();
+    if (!opened)
+        return Missing(opened) ? kvl::Result<>() : std::move(opened).Error();
+    const int fd = *opened;
     struct stat st
     {
     };
@@ -202,7 +198,7 @@ bool Journal::Trim(std::string& error)
     if (read && size <= limit_)
     {
         close(fd);
-        return true;
+        return {};
     }
     // Only the newest half is read: from a line's start at or after it, up to the last whole
     // line. A read that fails leaves the journal as it is, rather than keep a part of it.
@@ -211,29 +207,20 @@ bool Journal::Trim(std::string& error)
         read = ReadFrom(fd, static_cast<off_t>(start), size - start, tail);
     close(fd);
     if (!read)
-    {
-        error = Context() + read.Error().Message();
-        return false;
-    }
+        return std::move(read).Within(Context());
     std::size_t from = tail.find('\n');
     from = from == std::string::npos ? tail.size() : from + 1;
     const std::size_t end = tail.rfind('\n');
     const std::size_t to = end == std::string::npos || end < from ? from : end + 1;
-    if (auto replaced = ReplaceFile(path_, tail.data() + from, to - from, sync_); !replaced)
-    {
-        error = Context() + replaced.Error().Message();
-        return false;
-    }
-    return true;
+    return ReplaceFile(path_, tail.data() + from, to - from, sync_).Within(Context());
 }
 
-bool Journal::ForEach(const std::function<void(const JournalEntry&)>& take,
-                      std::string& error) const
+kvl::Result<> Journal::ForEach(const std::function<void(const JournalEntry&)>& take) const
 {
-    bool missing = false;
-    const int fd = OpenForReading(missing, error);
-    if (fd < 0)
-        return missing;
+    auto opened = OpenForReading();
+    if (!opened)
+        return Missing(opened) ? kvl::Result<>() : std::move(opened).Error();
+    const int fd = *opened;
     // Read a piece at a time, so that a journal of any size costs a piece of memory; only whole
     // lines are taken, and a last line without its line feed (still being written, or torn) is
     // not.
@@ -244,8 +231,7 @@ bool Journal::ForEach(const std::function<void(const JournalEntry&)>& take,
         if (auto read = ReadFrom(fd, at, kReadPiece, piece); !read)
         {
             close(fd);
-            error = Context() + read.Error().Message();
-            return false;
+            return std::move(read).Within(Context());
         }
         if (piece.empty())
             break;
@@ -266,36 +252,33 @@ bool Journal::ForEach(const std::function<void(const JournalEntry&)>& take,
             pending.clear();
     }
     close(fd);
-    return true;
+    return {};
 }
 
-bool Journal::ReadAll(std::vector<JournalEntry>& entries, std::string& error) const
+kvl::Result<> Journal::ReadAll(std::vector<JournalEntry>& entries) const
 {
     entries.clear();
     std::vector<JournalEntry> read;
-    if (!ForEach([&read](const JournalEntry& e) { read.push_back(e); }, error))
-        return false;
+    if (auto each = ForEach([&read](const JournalEntry& e) { read.push_back(e); }); !each)
+        return each;
     entries = std::move(read);
-    return true;
+    return {};
 }
 
-bool Journal::Clear(std::string& error)
+kvl::Result<> Journal::Clear()
 {
-    const auto opened = OpenPlainFile(path_, O_WRONLY, 0);
+    auto opened = OpenPlainFile(path_, O_WRONLY, 0);
     if (!opened)
     {
-        if (opened.Error().Code() == ENOENT)
-            return true;
-        error = Context() + opened.Error().Message();
-        return false;
+        if (Missing(opened))
+            return {};
+        return std::move(opened).Error().Within(Context());
     }
     // Synced, or a power cut could bring the old lines back.
     auto cleared = TruncateFile(*opened, 0);
     if (cleared && sync_)
         cleared = SyncFile(*opened);
     close(*opened);
-    if (!cleared)
-        error = Context() + "cannot clear: " + cleared.Error().Message();
-    return cleared.Ok();
+    return std::move(cleared).Within(Context() + "cannot clear: ");
 }
 } // namespace machine

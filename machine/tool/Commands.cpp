@@ -412,14 +412,13 @@ int JournalCommand(machine::ImageStore& store, const Arguments& args)
             return Usage("journal: unexpected '" + a + "'");
     }
     machine::Journal journal(store.Path() + ".journal");
-    std::string error;
     // Read without the machine's lock, so that a writer holding it does not hold the reader: a
     // trim only renames a new journal over the old, and a line still being appended is skipped.
     // The entries are printed as they are read; a read that fails part-way fails the command.
-    if (!store.CheckFolder(error))
-        return Fail(error);
+    if (auto checked = store.CheckFolder(); !checked)
+        return Fail(checked.Error().Message());
     std::size_t count = 0;
-    const bool read = journal.ForEach(
+    const auto read = journal.ForEach(
         [&](const machine::JournalEntry& e)
         {
             if (json)
@@ -438,21 +437,22 @@ int JournalCommand(machine::ImageStore& store, const Arguments& args)
                             Hex(e.subFunction).c_str(), Hex(e.status).c_str(),
                             machine::StatusName(e.status).c_str());
             ++count;
-        },
-        error);
+        });
     if (json && read)
         std::fputs(count == 0 ? "[]\n" : "]\n", stdout);
     if (!read)
     {
         // What was printed is not the whole journal (and not a whole JSON list): said, and failed.
         std::fflush(stdout);
-        return Fail(error + " (the entries printed are not all)");
+        return Fail(read.Error().Message() + " (the entries printed are not all)");
     }
-    bool cleared = false;
-    if (clear && (!store.WithLock(
-                      true, [&] { cleared = journal.Clear(error); }, error) ||
-                  !cleared))
-        return Fail(error);
+    if (!clear)
+        return kExitOk;
+    kvl::Result<> cleared = kvl::Failure("journal: not cleared");
+    if (auto locked = store.WithLock(true, [&] { cleared = journal.Clear(); }); !locked)
+        return Fail(locked.Error().Message());
+    if (!cleared)
+        return Fail(cleared.Error().Message());
     return kExitOk;
 }
 } // namespace kvltool
