@@ -266,15 +266,15 @@ int Boot(machine::ImageStore& store, const Arguments& args)
         std::fputs(promptLine.end.c_str(), stdout);
     std::fflush(stdout);
     std::string password;
-    const PasswordInput input = ReadPassword(password, error);
+    const auto input = ReadPassword(password);
     if (terminal)
         std::fputs(
             (promptLine.end + RenderRows(screen, promptRow + 1, kScreenRows, terminal)).c_str(),
             stdout);
     std::fflush(stdout);
-    if (input == PasswordInput::Failed)
-        return Fail(error);
-    if (input == PasswordInput::Ended)
+    if (!input)
+        return Fail(input.Error().Message());
+    if (*input == PasswordInput::Ended)
     {
         std::fprintf(stderr, "kvlmachine: boot stopped: no password given at the prompt\n");
         return kExitRefused;
