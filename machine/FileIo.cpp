@@ -1,5 +1,6 @@
 #include "machine/FileIo.h"
 
+#include "posix/Path.h"
 #include "posix/PrivateGroup.h"
 
 #include <dirent.h>
@@ -60,20 +61,6 @@ ino_t InodeAt(const std::string& path)
 off_t StartOfLastWrite(int fd, std::size_t written)
 {
     return lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(written);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The name by which `path` is opened relative to `folder`: the path itself for AT_FDCWD, else its
@@ -251,7 +238,7 @@ kvl::Result<> MakeFolder(const std::string& path, mode_t mode, bool sync)
     // The folder's entry is in its parent, which a power cut may lose until the parent is synced.
     if (!sync)
         return {};
-    return SyncFolderAt(FolderOf(path));
+    return SyncFolderAt(kvl::FolderOf(path));
 }
 
 kvl::Result<> ReadFrom(int fd, off_t offset, std::size_t limit, std::string& out)
@@ -471,7 +458,7 @@ kvl::Result<> CheckMachineFolder(const std::string& folder)
 kvl::Result<> ReplaceFile(const std::string& path, const void* bytes, std::size_t size, bool sync,
                           int at)
 {
-    const std::string folder = FolderOf(path);
+    const std::string folder = kvl::FolderOf(path);
     DiskHook* hook = Hook();
     // The temporary file: a new name beside the file (PATH.tmp-XXXXXX), made only when nothing
     // has it, never through a link.
@@ -558,7 +545,7 @@ kvl::Result<> ReplaceFile(const std::string& path, const void* bytes, std::size_
                                        : openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr)
     {
-        const std::string prefix = BaseOf(path) + ".tmp-";
+        const std::string prefix = kvl::BaseOf(path) + ".tmp-";
         while (const dirent* entry = readdir(dir))
             if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
                 Remove(folder + "/" + entry->d_name, at);

@@ -2,6 +2,7 @@
 
 #include "machine/FileIo.h"
 #include "machine/ImageFormat.h"
+#include "posix/Path.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,17 +16,6 @@
 
 namespace machine
 {
-namespace
-{
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-} // namespace
-
 kvl::Result<std::string> DefaultImagePath(bool* standardPlace)
 {
     if (standardPlace != nullptr)
@@ -52,7 +42,7 @@ kvl::Result<std::string> DefaultImagePath(bool* standardPlace)
 ImageStore::ImageStore(std::string path) : ImageStore(std::move(path), Options{}) {}
 
 ImageStore::ImageStore(std::string path, Options options)
-    : path_(std::move(path)), folder_(FolderOf(path_)), options_(options)
+    : path_(std::move(path)), folder_(kvl::FolderOf(path_)), options_(options)
 {
 }
 

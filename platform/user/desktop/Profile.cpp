@@ -2,6 +2,7 @@
 
 #include "platform/user/desktop/IniText.h"
 #include "platform/user/desktop/TextFile.h"
+#include "posix/Path.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -36,13 +37,6 @@ bool ValidName(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
-std::string Folder(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 } // namespace
 
 std::string ConfigHome()
@@ -104,14 +98,14 @@ kvl::Result<> WriteProfileInt(const std::string& path, const std::string& sectio
     if (unusable(section, "[]\r\n") || unusable(entry, "=[;#\r\n"))
         return kvl::Failure(context + "section \"" + section + "\", entry \"" + entry +
                             "\" is not a usable name");
-    const std::string folder = Folder(path);
+    const std::string folder = kvl::FolderOf(path);
     if (auto made = MakeFolders(folder); !made)
         return said(std::move(made).Error());
     auto opened = PrivateFolder::Open(folder);
     if (!opened)
         return said(std::move(opened).Error());
     opened->Lock();
-    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string name = kvl::BaseOf(path);
     auto text = opened->Read(name, path);
     if (!text && text.Error().Code() != ENOENT)
     {

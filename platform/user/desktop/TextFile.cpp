@@ -1,5 +1,6 @@
 #include "platform/user/desktop/TextFile.h"
 
+#include "posix/Path.h"
 #include "posix/PrivateGroup.h"
 
 #include <fcntl.h>
@@ -15,13 +16,6 @@ namespace platform
 {
 namespace
 {
-std::string Folder(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool WriteAll(int fd, const std::string& contents)
 {
@@ -164,7 +158,7 @@ kvl::Result<> MakeFolders(const std::string& folder)
     }
     if (errno != ENOENT)
         return kvl::Failure::FromErrno(folder);
-    std::string parent = Folder(folder);
+    std::string parent = kvl::FolderOf(folder);
     if (parent != folder)
         if (auto made = MakeFolders(parent); !made)
             return made;
@@ -260,12 +254,12 @@ kvl::Result<std::string> ReadWholeFile(const std::string& path)
 kvl::Result<> ReplaceFileAtomically(const std::string& path, const std::string& contents,
                                     Durability durability)
 {
-    const std::string folder = Folder(path);
+    const std::string folder = kvl::FolderOf(path);
     if (auto made = MakeFolders(folder); !made)
         return made;
     auto opened = PrivateFolder::Open(folder);
     if (!opened)
         return std::move(opened.Error()).Within(path + ": ");
-    return opened->Replace(path.substr(path.rfind('/') + 1), contents, durability);
+    return opened->Replace(kvl::BaseOf(path), contents, durability);
 }
 } // namespace platform
