@@ -116,7 +116,7 @@ BENCHMARK(Argon2idHash)->Unit(benchmark::kMillisecond);
 void Argon2idVerify(benchmark::State& s)
 {
     const std::string hash =
-        machine::HashPassword("password    ", machine::PasswordCost::Interactive());
+        machine::HashPassword("password    ", machine::PasswordCost::Interactive()).Value();
     for (auto _ : s)
         benchmark::DoNotOptimize(machine::VerifyPassword(hash, "password    "));
 }
@@ -194,13 +194,12 @@ void JournalTrimOf2GiB(benchmark::State& s)
 {
     Bench bench;
     const std::string path = bench.folder + "/machine.img.journal";
-    std::string error;
     for (auto _ : s)
     {
         s.PauseTiming();
         HugeJournal(path);
         s.ResumeTiming();
-        if (!bench.journal->Trim(error))
+        if (!bench.journal->Trim())
             std::abort();
     }
     s.counters["peak_MiB"] = PeakMiB();
@@ -212,11 +211,10 @@ void JournalReadOf2GiB(benchmark::State& s)
     Bench bench;
     const std::string path = bench.folder + "/machine.img.journal";
     HugeJournal(path);
-    std::string error;
     for (auto _ : s)
     {
         std::size_t entries = 0;
-        if (!bench.journal->ForEach([&](const machine::JournalEntry&) { ++entries; }, error))
+        if (!bench.journal->ForEach([&](const machine::JournalEntry&) { ++entries; }))
             std::abort();
         benchmark::DoNotOptimize(entries);
     }

@@ -79,15 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     const std::uint8_t* data = exact.get();
 
     machine::MachineState state;
-    std::string error;
-    const bool parsed = machine::ParseImage(data, size, state, error);
+    const auto parsedImage = machine::ParseImage(data, size, state);
+    const bool parsed = parsedImage.Ok();
     if (parsed)
     {
         const auto again = machine::SerializeImage(state);
         if (again.size() != size || !std::equal(again.begin(), again.end(), data))
             std::abort();
     }
-    else if (error.empty())
+    else if (parsedImage.Error().Message().empty())
         std::abort();
 
     const int fd = open(ImagePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -98,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     options.sync = false;
     machine::ImageStore store(ImagePath(), options);
     machine::MachineState read;
+    std::string error;
     const auto outcome = store.Read(read, error);
     const bool readOk = outcome == machine::ImageStore::Outcome::Ok;
     if (size > 0 && readOk != parsed)

@@ -43,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         machine::FactorySettings settings;
         settings.cost = kCost;
         machine::MachineState state;
-        std::string error;
-        if (!machine::MakeFactoryState(settings, state, error))
+        if (!machine::MakeFactoryState(settings, state))
             std::abort();
         return state;
     }();
@@ -78,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     machine::MachineState back;
-    std::string error;
-    if (!machine::ParseImage(machine::SerializeImage(state), back, error) || !(back == state))
+    if (!machine::ParseImage(machine::SerializeImage(state), back) || !(back == state))
         std::abort();
 
     return 0;

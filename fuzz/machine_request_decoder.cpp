@@ -28,13 +28,12 @@ std::array<machine::MachineState, 3> MakeMachines()
     machine::FactorySettings settings;
     settings.cost = kCost;
     std::array<machine::MachineState, 3> m;
-    std::string error;
     for (auto& s : m)
-        if (!machine::MakeFactoryState(settings, s, error))
+        if (!machine::MakeFactoryState(settings, s))
             std::abort();
     // A branded machine with a password, mode 1 and a record.
     m[1].brandingStatus = 1;
-    m[1].passwordHash = machine::HashPassword("pw          ", kCost);
+    m[1].passwordHash = machine::HashPassword("pw          ", kCost).Value();
     m[1].passwordMode = 1;
     m[1].textWritten = true;
     m[1].fallbackReadable = false;
@@ -98,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         // What a request leaves is always a state the image can hold.
         machine::MachineState back;
-        std::string error;
-        if (!machine::ParseImage(machine::SerializeImage(state), back, error) || !(back == state))
+        if (!machine::ParseImage(machine::SerializeImage(state), back) || !(back == state))
             std::abort();
     }
 

@@ -3,6 +3,7 @@
 // and every other entry keeps its value. ReadProfileInt reads the same text from a file.
 //
 // Input: the file's text.
+#include "platform/user/desktop/IniText.h"
 #include "platform/user/desktop/Profile.h"
 
 #include <fcntl.h>

@@ -43,9 +43,11 @@ extern "C" __attribute__((visibility("default"))) int KvlDriverEntry(const char*
     machine::ImageStore::Options options;
     if (imagePath != nullptr && *imagePath != '\0')
         path = imagePath;
-    else if (!machine::DefaultImagePath(path, error, &options.makeFolders))
+    else if (auto found = machine::DefaultImagePath(&options.makeFolders); found)
+        path = *found;
+    else
     {
-        std::fprintf(stderr, "kvlmachine: %s\n", error.c_str());
+        std::fprintf(stderr, "kvlmachine: %s\n", found.Error().Message().c_str());
         return 1;
     }
     g_machine = new Machine(path, options);

@@ -6,13 +6,10 @@
 
 namespace machine
 {
-bool MakeFactoryState(const FactorySettings& settings, MachineState& state, std::string& error)
+kvl::Result<> MakeFactoryState(const FactorySettings& settings, MachineState& state)
 {
     if (!InitSecrets())
-    {
-        error = "libsodium cannot start";
-        return false;
-    }
+        return kvl::Failure("libsodium cannot start");
     MachineState s;
     s.machineType = settings.machineType;
     s.powerLossSupport = settings.powerLossSupport;
@@ -22,19 +19,17 @@ bool MakeFactoryState(const FactorySettings& settings, MachineState& state, std:
         if (d < '0' || d > '9')
         {
             sodium_memzero(digits.data(), digits.size());
-            error = "the fall-back password must be twelve digits";
-            return false;
+            return kvl::Failure("the fall-back password must be twelve digits");
         }
     for (std::size_t i = 0; i < digits.size(); ++i)
         s.fallbackEncoded[i] = EncodeFallbackDigit(i, digits[i]);
-    s.fallbackHash = HashPassword(std::string(digits.begin(), digits.end()), settings.cost);
+    auto hash = HashPassword(std::string(digits.begin(), digits.end()), settings.cost);
     sodium_memzero(digits.data(), digits.size());
-    if (s.fallbackHash.empty())
-    {
-        error = "cannot hash the fall-back password (out of memory)";
-        return false;
-    }
+    if (!hash)
+        return kvl::Failure("cannot hash the fall-back password (out of memory)",
+                            hash.Error().Code());
+    s.fallbackHash = std::move(*hash);
     state = std::move(s);
-    return true;
+    return {};
 }
 } // namespace machine

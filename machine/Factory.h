@@ -3,6 +3,7 @@
 
 #include "machine/MachineState.h"
 #include "machine/Secrets.h"
+#include "posix/Failure.h"
 
 #include <array>
 #include <optional>
@@ -21,7 +22,6 @@ struct FactorySettings
     std::optional<std::array<char, 12>> fallbackDigits;
 };
 
-// False (with the reason) when the fall-back password cannot be hashed or the given one is not
-// twelve digits.
-bool MakeFactoryState(const FactorySettings& settings, MachineState& state, std::string& error);
+// A failure when the fall-back password cannot be hashed or the given one is not twelve digits.
+kvl::Result<> MakeFactoryState(const FactorySettings& settings, MachineState& state);
 } // namespace machine

@@ -1,9 +1,10 @@
 #include "machine/FileIo.h"
 
+#include "posix/Path.h"
+#include "posix/PrivateGroup.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,16 +29,16 @@ DiskHook* Hook()
     return g_hook.load(std::memory_order_acquire);
 }
 
-// The hook's answer before a call: 0 to make it, DiskHook::kLeaveOut, or an errno (also set in
-// errno) to fail it.
+// The hook's answer before a call: 0 to make it, DiskHook::kLeaveOut, or an errno to fail it.
 int Ask(DiskHook* hook, const DiskCall& call)
 {
-    if (hook == nullptr)
-        return 0;
-    const int answer = hook->Before(call);
-    if (answer > 0)
-        errno = answer;
-    return answer;
+    return hook != nullptr ? hook->Before(call) : 0;
+}
+
+// The failure of a call that failed with `code`, saying only the system's text.
+kvl::Failure Failed(int code)
+{
+    return kvl::Failure::FromErrno("", code);
 }
 
 ino_t InodeOf(int fd)
@@ -62,33 +63,6 @@ off_t StartOfLastWrite(int fd, std::size_t written)
     return lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(written);
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A group made for one user alone (the user private groups of Debian and others): it bears the
-// user's name and lists no members, so its write permission reaches nobody else.
-bool IsOwnPrivateGroup(gid_t group)
-{
-    const passwd* user = getpwuid(geteuid());
-    if (user == nullptr || user->pw_gid != group)
-        return false;
-    const std::string name = user->pw_name;
-    const ::group* entry = getgrgid(group);
-    return entry != nullptr && name == entry->gr_name &&
-           (entry->gr_mem == nullptr || entry->gr_mem[0] == nullptr);
-}
-
 // The name by which `path` is opened relative to `folder`: the path itself for AT_FDCWD, else its
 // last part (the folder is the path's own, opened once).
 const char* NameIn(int folder, const std::string& path)
@@ -99,48 +73,54 @@ const char* NameIn(int folder, const std::string& path)
     return slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
 }
 
-// A folder opened to be synced (the open folder `at` itself, when one is given); -1 with errno
-// set.
-int OpenFolder(const std::string& folder, int at = AT_FDCWD)
+// A folder opened to be synced (the open folder `at` itself, when one is given).
+kvl::Result<int> OpenFolder(const std::string& folder, int at = AT_FDCWD)
 {
-    if (Ask(Hook(), DiskCall{DiskCallKind::OpenFolder, folder}) > 0)
-        return -1;
-    if (at != AT_FDCWD)
-        return openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (const int answer = Ask(Hook(), DiskCall{DiskCallKind::OpenFolder, folder}); answer > 0)
+        return Failed(answer);
+    const int fd = at != AT_FDCWD ? openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Failed(errno);
+    return fd;
 }
 
 // fsync of a file or a folder.
-bool Sync(int fd, DiskCall call)
+kvl::Result<> Sync(int fd, DiskCall call)
 {
     DiskHook* hook = Hook();
     if (hook != nullptr)
         call.file = InodeOf(fd);
     if (const int answer = Ask(hook, call))
-        return answer == DiskHook::kLeaveOut;
+    {
+        if (answer == DiskHook::kLeaveOut)
+            return {};
+        return Failed(answer);
+    }
     if (fsync(fd) != 0)
-        return false;
+        return Failed(errno);
     if (hook != nullptr)
         hook->After(call);
-    return true;
+    return {};
 }
 
-bool SyncFolder(int fd, const std::string& folder)
+kvl::Result<> SyncFolder(int fd, const std::string& folder)
 {
     return Sync(fd, DiskCall{DiskCallKind::SyncFolder, folder});
 }
 
-// Opens and syncs a folder; false with the reason.
-bool SyncFolderAt(const std::string& folder, std::string& why)
+// Opens and syncs a folder.
+kvl::Result<> SyncFolderAt(const std::string& folder)
 {
-    const int fd = OpenFolder(folder);
-    bool ok = fd >= 0 && SyncFolder(fd, folder);
-    const int error = errno;
-    if (fd >= 0)
-        close(fd);
-    if (!ok)
-        why = "cannot sync folder " + folder + ": " + std::strerror(error);
-    return ok;
+    kvl::Result<> synced;
+    if (auto fd = OpenFolder(folder))
+    {
+        synced = SyncFolder(*fd, folder);
+        close(*fd);
+    }
+    else
+        synced = std::move(fd.Error());
+    return std::move(synced).Within("cannot sync folder " + folder + ": ");
 }
 
 // unlink, for a file whose removal need not last.
@@ -160,7 +140,7 @@ void SetDiskHook(DiskHook* hook)
     g_hook.store(hook, std::memory_order_release);
 }
 
-bool WriteAll(int fd, const void* bytes, std::size_t size)
+kvl::Result<> WriteAll(int fd, const void* bytes, std::size_t size)
 {
     DiskHook* hook = Hook();
     DiskCall call{DiskCallKind::Write};
@@ -169,8 +149,8 @@ bool WriteAll(int fd, const void* bytes, std::size_t size)
         call.file = InodeOf(fd);
         call.offset = lseek(fd, 0, SEEK_CUR);
         call.bytes = std::string_view(static_cast<const char*>(bytes), size);
-        if (Ask(hook, call) > 0)
-            return false;
+        if (const int answer = Ask(hook, call); answer > 0)
+            return Failed(answer);
     }
     const auto* p = static_cast<const char*>(bytes);
     std::size_t left = size;
@@ -180,16 +160,16 @@ bool WriteAll(int fd, const void* bytes, std::size_t size)
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
-            return false;
+            return Failed(errno);
         p += w;
         left -= static_cast<std::size_t>(w);
     }
     if (hook != nullptr)
         hook->After(call);
-    return true;
+    return {};
 }
 
-bool AppendOnce(int fd, const void* bytes, std::size_t size)
+kvl::Result<> AppendOnce(int fd, const void* bytes, std::size_t size)
 {
     DiskHook* hook = Hook();
     DiskCall call{DiskCallKind::Write};
@@ -197,30 +177,33 @@ bool AppendOnce(int fd, const void* bytes, std::size_t size)
     {
         call.file = InodeOf(fd);
         call.bytes = std::string_view(static_cast<const char*>(bytes), size);
-        if (Ask(hook, call) > 0)
-            return false;
+        if (const int answer = Ask(hook, call); answer > 0)
+            return Failed(answer);
     }
     ssize_t written;
     do
         written = write(fd, bytes, size);
     while (written < 0 && errno == EINTR);
     if (written <= 0)
-        return false;
+        return Failed(errno);
     if (hook != nullptr)
     {
         call.offset = StartOfLastWrite(fd, static_cast<std::size_t>(written));
         call.bytes = call.bytes.substr(0, static_cast<std::size_t>(written));
         hook->After(call);
     }
-    return static_cast<std::size_t>(written) == size;
+    if (static_cast<std::size_t>(written) != size)
+        return kvl::Failure("cut short after " + std::to_string(written) + " of " +
+                            std::to_string(size) + " bytes");
+    return {};
 }
 
-bool SyncFile(int fd)
+kvl::Result<> SyncFile(int fd)
 {
     return Sync(fd, DiskCall{DiskCallKind::SyncFile});
 }
 
-bool TruncateFile(int fd, off_t length)
+kvl::Result<> TruncateFile(int fd, off_t length)
 {
     DiskHook* hook = Hook();
     DiskCall call{DiskCallKind::Truncate};
@@ -228,35 +211,37 @@ bool TruncateFile(int fd, off_t length)
     {
         call.file = InodeOf(fd);
         call.offset = length;
-        if (Ask(hook, call) > 0)
-            return false;
+        if (const int answer = Ask(hook, call); answer > 0)
+            return Failed(answer);
     }
     if (ftruncate(fd, length) != 0)
-        return false;
+        return Failed(errno);
     if (hook != nullptr)
         hook->After(call);
-    return true;
+    return {};
 }
 
-bool MakeFolder(const std::string& path, mode_t mode, bool sync, std::string& why)
+kvl::Result<> MakeFolder(const std::string& path, mode_t mode, bool sync)
 {
     DiskHook* hook = Hook();
     DiskCall call{DiskCallKind::MakeFolder, path};
-    if (Ask(hook, call) > 0 || (mkdir(path.c_str(), mode) != 0 && errno != EEXIST))
-    {
-        why = "cannot create folder " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    int answer = Ask(hook, call);
+    if (answer <= 0 && mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
+        answer = errno;
+    if (answer > 0)
+        return kvl::Failure::FromErrno("cannot create folder " + path, answer);
     if (hook != nullptr)
     {
         call.file = InodeAt(path);
         hook->After(call);
     }
     // The folder's entry is in its parent, which a power cut may lose until the parent is synced.
-    return !sync || SyncFolderAt(FolderOf(path), why);
+    if (!sync)
+        return {};
+    return SyncFolderAt(kvl::FolderOf(path));
 }
 
-bool ReadFrom(int fd, off_t offset, std::size_t limit, std::string& out, std::string& why)
+kvl::Result<> ReadFrom(int fd, off_t offset, std::size_t limit, std::string& out)
 {
     out.clear();
     DiskHook* hook = Hook();
@@ -266,21 +251,21 @@ bool ReadFrom(int fd, off_t offset, std::size_t limit, std::string& out, std::st
         const off_t at = offset + static_cast<off_t>(out.size());
         DiskCall call{DiskCallKind::Read, {}, {}, hook != nullptr ? InodeOf(fd) : 0};
         call.offset = at;
-        ssize_t r = -1;
-        if (Ask(hook, call) <= 0)
-            r = pread(fd, buffer, std::min(sizeof buffer, limit - out.size()), at);
+        const int answer = Ask(hook, call);
+        if (answer == EINTR)
+            continue;
+        if (answer > 0)
+            return kvl::Failure::FromErrno("cannot read", answer);
+        const ssize_t r = pread(fd, buffer, std::min(sizeof buffer, limit - out.size()), at);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
-        {
-            why = std::string("cannot read: ") + std::strerror(errno);
-            return false;
-        }
+            return kvl::Failure::FromErrno("cannot read", errno);
         if (r == 0)
             break;
         out.append(buffer, static_cast<std::size_t>(r));
     }
-    return true;
+    return {};
 }
 
 void LockDescriptor(int fd, int operation)
@@ -290,14 +275,15 @@ void LockDescriptor(int fd, int operation)
     }
 }
 
-int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& why,
-                  struct stat* info, int folder)
+kvl::Result<int> OpenPlainFile(const std::string& path, int flags, mode_t mode, struct stat* info,
+                               int folder)
 {
     const char* name = NameIn(folder, path);
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer that never comes.
     // It changes nothing for a plain file.
     flags |= O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = -1;
+    int error = 0;
     DiskHook* hook = Hook();
     if (hook != nullptr && (flags & O_CREAT) != 0)
     {
@@ -308,8 +294,10 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
         if (exclusive || (fd < 0 && errno == ENOENT))
         {
             DiskCall call{DiskCallKind::Create, path};
-            if (Ask(hook, call) <= 0)
+            error = Ask(hook, call);
+            if (error <= 0)
             {
+                error = 0;
                 fd = openat(folder, name, flags | O_EXCL, mode);
                 if (fd >= 0)
                 {
@@ -323,10 +311,11 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
         fd = openat(folder, name, flags, mode);
     if (fd < 0)
     {
-        const int error = errno;
-        why = error == ELOOP ? "a symbolic link, not a plain file" : std::strerror(error);
-        errno = error;
-        return -1;
+        if (error == 0)
+            error = errno;
+        if (error == ELOOP)
+            return kvl::Failure("a symbolic link, not a plain file", ELOOP);
+        return Failed(error);
     }
     struct stat st
     {
@@ -334,9 +323,7 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& 
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         close(fd);
-        why = "not a plain file";
-        errno = EINVAL;
-        return -1;
+        return kvl::Failure("not a plain file", EINVAL);
     }
     if (info != nullptr)
         *info = st;
@@ -347,9 +334,10 @@ namespace
 {
 // Whether the entries of a folder with `st` are safe from other users: it belongs to this user or
 // to root, and no one else may rename or replace what it holds (a folder others may write in is
-// safe only with the sticky bit, which keeps each entry its owner's). False with the reason.
-bool FolderHoldsSafely(const std::string& folder, const struct stat& st, std::string& why)
+// safe only with the sticky bit, which keeps each entry its owner's).
+kvl::Result<> FolderHoldsSafely(const std::string& folder, const struct stat& st)
 {
+    std::string why;
     if (st.st_uid != geteuid() && st.st_uid != 0)
         why = "folder " + folder + " on the way belongs to another user (uid " +
               std::to_string(st.st_uid) + "), who could put another folder in its place";
@@ -357,29 +345,26 @@ bool FolderHoldsSafely(const std::string& folder, const struct stat& st, std::st
         why = "folder " + folder + " on the way may be written by other users, who could put " +
               "another folder in its place";
     else if ((st.st_mode & S_ISVTX) == 0 && (st.st_mode & S_IWGRP) != 0 && st.st_gid != 0 &&
-             !IsOwnPrivateGroup(st.st_gid))
+             !kvl::IsOwnPrivateGroup(st.st_gid))
         why = "folder " + folder + " on the way may be written by its group (gid " +
               std::to_string(st.st_gid) + "), who could put another folder in its place";
     else
-        return true;
-    return false;
+        return {};
+    return kvl::Failure(why, EPERM);
 }
 
 // Walks `folder` from the root as the kernel resolves it, links included: every folder on the
 // way and every link followed must be this user's or root's, and no folder may let another user
 // swap what it holds. A link of another user's in /tmp, or a folder open to others on the way,
 // would let that user move the machine's folder elsewhere between two opens.
-bool CheckFolderPath(const std::string& folder, std::string& why)
+kvl::Result<> CheckFolderPath(const std::string& folder)
 {
     std::string pending = folder;
     if (pending.empty() || pending[0] != '/')
     {
         char* cwd = getcwd(nullptr, 0);
         if (cwd == nullptr)
-        {
-            why = std::string("the working folder: ") + std::strerror(errno);
-            return false;
-        }
+            return kvl::Failure::FromErrno("the working folder");
         pending = std::string(cwd) + "/" + pending;
         std::free(cwd);
     }
@@ -389,12 +374,9 @@ bool CheckFolderPath(const std::string& folder, std::string& why)
     {
     };
     if (lstat("/", &st) != 0)
-    {
-        why = std::string("folder /: ") + std::strerror(errno);
-        return false;
-    }
-    if (!FolderHoldsSafely("/", st, why))
-        return false;
+        return kvl::Failure::FromErrno("folder /");
+    if (auto safe = FolderHoldsSafely("/", st); !safe)
+        return safe;
     std::size_t at = 0;
     while (at < pending.size())
     {
@@ -414,30 +396,20 @@ bool CheckFolderPath(const std::string& folder, std::string& why)
         }
         const std::string next = resolved + "/" + name;
         if (lstat(next.c_str(), &st) != 0)
-        {
-            why = "folder " + next + ": " + std::strerror(errno);
-            return false;
-        }
+            return kvl::Failure::FromErrno("folder " + next);
         if (S_ISLNK(st.st_mode))
         {
             if (st.st_uid != geteuid() && st.st_uid != 0)
-            {
-                why = "link " + next + " on the way belongs to another user (uid " +
-                      std::to_string(st.st_uid) + "), who could point it elsewhere";
-                return false;
-            }
+                return kvl::Failure("link " + next + " on the way belongs to another user (uid " +
+                                        std::to_string(st.st_uid) +
+                                        "), who could point it elsewhere",
+                                    EPERM);
             if (++links > 40)
-            {
-                why = "folder " + folder + ": " + std::strerror(ELOOP);
-                return false;
-            }
+                return kvl::Failure::FromErrno("folder " + folder, ELOOP);
             std::string target(PATH_MAX, '\0');
             const ssize_t n = readlink(next.c_str(), target.data(), target.size());
             if (n < 0)
-            {
-                why = "link " + next + ": " + std::strerror(errno);
-                return false;
-            }
+                return kvl::Failure::FromErrno("link " + next);
             target.resize(static_cast<std::size_t>(n));
             if (!target.empty() && target[0] == '/')
                 resolved.clear();
@@ -446,31 +418,27 @@ bool CheckFolderPath(const std::string& folder, std::string& why)
             continue;
         }
         if (!S_ISDIR(st.st_mode))
-        {
-            why = next + " is not a folder";
-            return false;
-        }
-        if (!FolderHoldsSafely(next, st, why))
-            return false;
+            return kvl::Failure(next + " is not a folder", ENOTDIR);
+        if (auto safe = FolderHoldsSafely(next, st); !safe)
+            return safe;
         resolved = next;
     }
-    return true;
+    return {};
 }
 } // namespace
 
-bool CheckMachineFolder(const std::string& folder, std::string& why)
+kvl::Result<> CheckMachineFolder(const std::string& folder)
 {
     struct stat st
     {
     };
     if (stat(folder.c_str(), &st) != 0)
     {
-        const int error = errno;
-        why = error == ENOENT ? "folder " + folder + " does not exist"
-                              : "folder " + folder + ": " + std::strerror(error);
-        errno = error;
-        return false;
+        if (errno == ENOENT)
+            return kvl::Failure("folder " + folder + " does not exist", ENOENT);
+        return kvl::Failure::FromErrno("folder " + folder);
     }
+    std::string why;
     if (!S_ISDIR(st.st_mode))
         why = folder + " is not a folder";
     else if (st.st_uid != geteuid())
@@ -478,18 +446,19 @@ bool CheckMachineFolder(const std::string& folder, std::string& why)
             "folder " + folder + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
     else if ((st.st_mode & S_IWOTH) != 0)
         why = "folder " + folder + " may be written by other users";
-    else if ((st.st_mode & S_IWGRP) != 0 && !IsOwnPrivateGroup(st.st_gid))
+    else if ((st.st_mode & S_IWGRP) != 0 && !kvl::IsOwnPrivateGroup(st.st_gid))
         why = "folder " + folder + " may be written by its group";
-    else if (CheckFolderPath(folder, why))
-        return true;
-    errno = EPERM;
-    return false;
+    else if (auto path = CheckFolderPath(folder); !path)
+        return kvl::Failure(path.Error().Message(), EPERM);
+    else
+        return {};
+    return kvl::Failure(why, EPERM);
 }
 
-bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, bool sync,
-                 std::string& why, int at)
+kvl::Result<> ReplaceFile(const std::string& path, const void* bytes, std::size_t size, bool sync,
+                          int at)
 {
-    const std::string folder = FolderOf(path);
+    const std::string folder = kvl::FolderOf(path);
     DiskHook* hook = Hook();
     // The temporary file: a new name beside the file (PATH.tmp-XXXXXX), made only when nothing
     // has it, never through a link.
@@ -498,74 +467,77 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
     std::string temp;
     DiskCall create{DiskCallKind::Create};
     int fd = -1;
+    int error = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
         temp = path + ".tmp-";
         for (int i = 0; i < 6; ++i)
             temp += kLetters[random() % (sizeof kLetters - 1)];
         create.path = temp;
-        if (Ask(hook, create) > 0)
+        if (const int answer = Ask(hook, create); answer > 0)
+        {
+            error = answer;
             break;
+        }
         fd = openat(at, NameIn(at, temp), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     0600);
-        if (fd < 0 && errno != EEXIST)
+        error = fd < 0 ? errno : 0;
+        if (fd < 0 && error != EEXIST)
             break;
     }
     if (fd < 0)
-    {
-        why = "cannot write in folder " + folder + ": " + std::strerror(errno);
-        return false;
-    }
+        return kvl::Failure::FromErrno("cannot write in folder " + folder, error);
     const ino_t file = hook != nullptr ? InodeOf(fd) : 0;
     if (hook != nullptr)
     {
         create.file = file;
         hook->After(create);
     }
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes, size);
-    if (ok && sync)
-        ok = SyncFile(fd);
-    int error = errno;
-    ok = close(fd) == 0 && ok;
+    kvl::Result<> written = fchmod(fd, 0600) == 0 ? WriteAll(fd, bytes, size) : Failed(errno);
+    if (written && sync)
+        written = SyncFile(fd);
+    if (close(fd) != 0 && written)
+        written = Failed(errno);
+    if (!written)
+    {
+        Remove(temp, at);
+        return std::move(written).Within("cannot write " + temp + ": ");
+    }
     // The folder is opened before the rename: one that cannot be synced fails the replace while
     // the old file is still in place.
-    const int folderFd = ok && sync ? OpenFolder(folder, at) : -1;
-    if (!ok || (sync && folderFd < 0))
+    int folderFd = -1;
+    if (sync)
     {
-        if (ok)
+        auto opened = OpenFolder(folder, at);
+        if (!opened)
         {
-            error = errno;
-            why = "cannot open folder " + folder + " to sync it: " + std::strerror(error);
+            Remove(temp, at);
+            return std::move(opened.Error())
+                .Within("cannot open folder " + folder + " to sync it: ");
         }
-        else
-            why = "cannot write " + temp + ": " + std::strerror(error);
-        Remove(temp, at);
-        return false;
+        folderFd = *opened;
     }
     const DiskCall rename{DiskCallKind::Rename, temp, path, file};
-    if (Ask(hook, rename) > 0 || renameat(at, NameIn(at, temp), at, NameIn(at, path)) != 0)
+    error = Ask(hook, rename);
+    if (error <= 0)
+        error = renameat(at, NameIn(at, temp), at, NameIn(at, path)) != 0 ? errno : 0;
+    if (error > 0)
     {
-        error = errno;
         if (folderFd >= 0)
             close(folderFd);
         Remove(temp, at);
-        why = "cannot replace: " + std::string(std::strerror(error));
-        return false;
+        return kvl::Failure::FromErrno("cannot replace", error);
     }
     if (hook != nullptr)
         hook->After(rename);
     if (sync)
     {
         // The rename lasts through a power cut only once the folder's entry does.
-        const bool synced = SyncFolder(folderFd, folder);
-        error = errno;
+        auto synced = SyncFolder(folderFd, folder);
         close(folderFd);
         if (!synced)
-        {
-            why = "cannot sync folder " + folder +
-                  " after the rename (the change may not last): " + std::strerror(error);
-            return false;
-        }
+            return std::move(synced).Within("cannot sync folder " + folder +
+                                            " after the rename (the change may not last): ");
     }
     // Under the writers' exclusive lock no other replace is under way, so any temporary file
     // of this name left in the folder is from a writer that died before its rename.
@@ -573,7 +545,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
                                        : openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr)
     {
-        const std::string prefix = BaseOf(path) + ".tmp-";
+        const std::string prefix = kvl::BaseOf(path) + ".tmp-";
         while (const dirent* entry = readdir(dir))
             if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
                 Remove(folder + "/" + entry->d_name, at);
@@ -581,7 +553,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, b
     }
     else if (listing >= 0)
         close(listing);
-    return true;
+    return {};
 }
 
 FileLock::FileLock(int fd, int operation) : fd_(fd)

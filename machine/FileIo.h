@@ -5,6 +5,8 @@
 // here, so that a test can see them all (DiskHook).
 #pragma once
 
+#include "posix/Failure.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -68,51 +70,56 @@ public:
 // Sets the hook (nullptr: none).
 void SetDiskHook(DiskHook* hook);
 
+// Every call below that can fail returns a kvl::Result: the failure's code is the errno of the
+// system call that failed (or the one a DiskHook failed it with), and its message says why. The
+// message of the four plain steps is the system's text alone, for the caller to put in context.
+
 // Writes all `size` bytes, retrying short writes and interruptions.
-bool WriteAll(int fd, const void* bytes, std::size_t size);
+kvl::Result<> WriteAll(int fd, const void* bytes, std::size_t size);
 // Appends `size` bytes to a file opened with O_APPEND in one write() (retried only when
 // interrupted before it wrote anything), so that the kernel places them whole at the end even
-// when other processes append at the same time. False when not all was written.
-bool AppendOnce(int fd, const void* bytes, std::size_t size);
-// fsync; false with errno set.
-bool SyncFile(int fd);
-// ftruncate; false with errno set.
-bool TruncateFile(int fd, off_t length);
+// when other processes append at the same time. A failure when not all was written.
+kvl::Result<> AppendOnce(int fd, const void* bytes, std::size_t size);
+// fsync.
+kvl::Result<> SyncFile(int fd);
+// ftruncate.
+kvl::Result<> TruncateFile(int fd, off_t length);
 // Makes the folder `path` (mkdir). When `sync`, its parent is synced afterwards: the new folder's
 // entry in its parent lasts through a power cut only then. A folder made meanwhile by another
-// process counts as made (and its parent is synced all the same). False with the reason.
-bool MakeFolder(const std::string& path, mode_t mode, bool sync, std::string& why);
-// Reads from `offset` to the end of the file, at most `limit` bytes, into `out`. False with the
-// reason when a read fails: a failed read is never taken for the end of the file.
-bool ReadFrom(int fd, off_t offset, std::size_t limit, std::string& out, std::string& why);
+// process counts as made (and its parent is synced all the same).
+kvl::Result<> MakeFolder(const std::string& path, mode_t mode, bool sync);
+// Reads from `offset` to the end of the file, at most `limit` bytes, into `out`. A failed read is
+// a failure, never taken for the end of the file.
+kvl::Result<> ReadFrom(int fd, off_t offset, std::size_t limit, std::string& out);
 // flock, retried when a signal interrupts it.
 void LockDescriptor(int fd, int operation);
 
 // Opens `path` only when it is a plain file: a symbolic link is not followed and a FIFO, device
-// or folder is refused before anything could wait on it. -1 on failure, with errno kept (ENOENT
-// for a missing file) and the reason in `why`. `info`, when given, receives the file's fstat.
-// With `folder` (an open descriptor of the path's folder, not AT_FDCWD), the file is opened by its
-// name in that folder: the path is not resolved again.
-int OpenPlainFile(const std::string& path, int flags, mode_t mode, std::string& why,
-                  struct stat* info = nullptr, int folder = AT_FDCWD);
+// or folder is refused before anything could wait on it. The descriptor, or the failure with the
+// open's errno as its code (ENOENT for a missing file; EINVAL for a file that is not plain).
+// `info`, when given, receives the file's fstat. With `folder` (an open descriptor of the path's
+// folder, not AT_FDCWD), the file is opened by its name in that folder: the path is not resolved
+// again.
+kvl::Result<int> OpenPlainFile(const std::string& path, int flags, mode_t mode,
+                               struct stat* info = nullptr, int folder = AT_FDCWD);
 
 // Whether the machine may keep its files in `folder`: it must be a folder of this user that no
 // other user may write into (a group that is the user's own private group does not count), or
-// another user could put a link or a FIFO where the machine opens its files. False with the
-// reason otherwise (errno ENOENT or ENOTDIR when the folder does not exist).
-bool CheckMachineFolder(const std::string& folder, std::string& why);
+// another user could put a link or a FIFO where the machine opens its files. The failure's code
+// is ENOENT or ENOTDIR when the folder does not exist, EPERM when it may not be used.
+kvl::Result<> CheckMachineFolder(const std::string& folder);
 
 // Replaces `path` with `size` bytes, all or nothing: a temporary file beside it (PATH.tmp-XXXXXX,
 // mode 0600), written, synced when `sync`, renamed over `path`, and the folder synced (opened
 // before the rename, so that a folder that cannot be synced fails the replace before it is made).
-// True only once the new file lasts through a power cut (when `sync`). A failed sync of the
+// Succeeds only once the new file lasts through a power cut (when `sync`). A failed sync of the
 // folder after the rename is a failure too, though the new file may already be in place: after a
 // power cut the folder may hold either file. Call it only under the exclusive lock of the
 // folder's writers: it also removes the temporary files of writers that died before their rename.
 // With `folder` (an open descriptor of the path's folder), every step is made relative to that
 // folder (openat, renameat, unlinkat): the path is not resolved again.
-bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, bool sync,
-                 std::string& why, int folder = AT_FDCWD);
+kvl::Result<> ReplaceFile(const std::string& path, const void* bytes, std::size_t size, bool sync,
+                          int folder = AT_FDCWD);
 
 // Holds an flock for the life of the object and closes the descriptor (which releases the
 // lock); a descriptor of -1 holds nothing.

@@ -110,10 +110,10 @@ std::uint8_t ApplyRequest(MachineState& state, RequestKind kind, std::uint8_t* b
             return kStatusWrongPassword;
         if (next == current)
             return kStatusSuccess; // the prompt's check: the same password, nothing to change
-        std::string hash = HashPassword(next, cost);
-        if (hash.empty())
+        auto hash = HashPassword(next, cost);
+        if (!hash)
             return kStatusWriteFailed;
-        state.passwordHash = std::move(hash);
+        state.passwordHash = std::move(*hash);
         changed = true;
         return kStatusSuccess;
     }
@@ -221,9 +221,8 @@ std::uint8_t StatusOf(ImageStore::Outcome outcome, std::uint8_t status)
 
 void Firmware::Trim()
 {
-    std::string error;
-    store_.WithLock(
-        true, [&] { journal_->Trim(error); }, error);
+    // Best effort: a trim that fails leaves the whole journal, to be trimmed at the next append.
+    static_cast<void>(store_.WithLock(true, [&] { static_cast<void>(journal_->Trim()); }));
 }
 
 void Firmware::Record(Transport transport, std::string_view request, std::uint8_t function,
@@ -232,11 +231,9 @@ void Firmware::Record(Transport transport, std::string_view request, std::uint8_
     if (journal_ == nullptr)
         return;
     bool full = false;
-    std::string error;
-    store_.WithLock(
-        false,
-        [&] { full = journal_->Append(Entry(transport, request, function, subFunction, status)); },
-        error);
+    static_cast<void>(store_.WithLock(
+        false, [&]
+        { full = journal_->Append(Entry(transport, request, function, subFunction, status)); }));
     if (full)
         Trim();
 }

@@ -164,57 +164,36 @@ std::vector<std::uint8_t> SerializeImage(const MachineState& state)
     return image;
 }
 
-bool ParseImage(const std::vector<std::uint8_t>& bytes, MachineState& state, std::string& error)
+kvl::Result<> ParseImage(const std::vector<std::uint8_t>& bytes, MachineState& state)
 {
-    return ParseImage(bytes.data(), bytes.size(), state, error);
+    return ParseImage(bytes.data(), bytes.size(), state);
 }
 
-bool ParseImage(const std::uint8_t* bytes, std::size_t size, MachineState& state,
-                std::string& error)
+kvl::Result<> ParseImage(const std::uint8_t* bytes, std::size_t size, MachineState& state)
 {
     if (size == 0)
-    {
-        error = "empty file";
-        return false;
-    }
+        return kvl::Failure("empty file");
     if (size < sizeof kMagic || std::memcmp(bytes, kMagic, sizeof kMagic) != 0)
-    {
-        error = size < sizeof kMagic && std::memcmp(bytes, kMagic, size) == 0
-                    ? "truncated (" + std::to_string(size) + " bytes)"
-                    : "not a machine image (bad magic)";
-        return false;
-    }
+        return kvl::Failure(size < sizeof kMagic && std::memcmp(bytes, kMagic, size) == 0
+                                ? "truncated (" + std::to_string(size) + " bytes)"
+                                : "not a machine image (bad magic)");
     if (size < kImageHeaderSize)
-    {
-        error = "truncated (" + std::to_string(size) + " bytes)";
-        return false;
-    }
+        return kvl::Failure("truncated (" + std::to_string(size) + " bytes)");
     const std::uint32_t version = GetU32(bytes + 8);
     if (version != kImageVersion)
-    {
-        error = "unknown image version " + std::to_string(version) + " (this machine reads " +
-                std::to_string(kImageVersion) + ")";
-        return false;
-    }
+        return kvl::Failure("unknown image version " + std::to_string(version) +
+                            " (this machine reads " + std::to_string(kImageVersion) + ")");
     const std::uint32_t payloadSize = GetU32(bytes + 12);
     if (payloadSize > kImageMaxSize)
-    {
-        error = "bad payload length " + std::to_string(payloadSize);
-        return false;
-    }
+        return kvl::Failure("bad payload length " + std::to_string(payloadSize));
     const std::size_t expected = kImageHeaderSize + payloadSize + kImageChecksumSize;
     if (size != expected)
-    {
-        error = (size < expected ? "truncated (" : "trailing bytes (") + std::to_string(size) +
-                " bytes, expected " + std::to_string(expected) + ")";
-        return false;
-    }
+        return kvl::Failure((size < expected ? "truncated (" : "trailing bytes (") +
+                            std::to_string(size) + " bytes, expected " + std::to_string(expected) +
+                            ")");
     const auto sum = Checksum(bytes, kImageHeaderSize + payloadSize);
     if (sodium_memcmp(sum.data(), bytes + kImageHeaderSize + payloadSize, sum.size()) != 0)
-    {
-        error = "checksum mismatch";
-        return false;
-    }
+        return kvl::Failure("checksum mismatch");
 
     MachineState s;
     Reader r(bytes + kImageHeaderSize, payloadSize);
@@ -271,11 +250,8 @@ bool ParseImage(const std::uint8_t* bytes, std::size_t size, MachineState& state
     if (ok && !r.AtEnd())
         ok = r.Fail("bytes after the last field");
     if (!ok)
-    {
-        error = r.Error();
-        return false;
-    }
+        return kvl::Failure(r.Error());
     state = std::move(s);
-    return true;
+    return {};
 }
 } // namespace machine

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "machine/MachineState.h"
+#include "posix/Failure.h"
 
 #include <cstdint>
 #include <string>
@@ -25,10 +26,9 @@ inline constexpr std::size_t kImageChecksumSize = 32;
 inline constexpr std::size_t kImageMaxSize = 16384;
 
 std::vector<std::uint8_t> SerializeImage(const MachineState& state);
-// On failure returns false and says why in `error` ("checksum mismatch", "truncated: ...").
-bool ParseImage(const std::uint8_t* bytes, std::size_t size, MachineState& state,
-                std::string& error);
-bool ParseImage(const std::vector<std::uint8_t>& bytes, MachineState& state, std::string& error);
+// A failure says why ("checksum mismatch", "truncated: ..."); `state` is then left as it was.
+kvl::Result<> ParseImage(const std::uint8_t* bytes, std::size_t size, MachineState& state);
+kvl::Result<> ParseImage(const std::vector<std::uint8_t>& bytes, MachineState& state);
 
 // BLAKE2b-256 of `size` bytes (libsodium's generic hash).
 std::array<std::uint8_t, kImageChecksumSize> Checksum(const std::uint8_t* bytes, std::size_t size);

@@ -2,6 +2,7 @@
 
 #include "machine/FileIo.h"
 #include "machine/ImageFormat.h"
+#include "posix/Path.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,32 +16,15 @@
 
 namespace machine
 {
-namespace
-{
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-} // namespace
-
-bool DefaultImagePath(std::string& path, std::string& error, bool* standardPlace)
+kvl::Result<std::string> DefaultImagePath(bool* standardPlace)
 {
     if (standardPlace != nullptr)
         *standardPlace = false;
     const char* named = std::getenv("KVL_MACHINE");
     if (named != nullptr && std::strcmp(named, "none") == 0)
-    {
-        error = "no machine (KVL_MACHINE=none)";
-        return false;
-    }
+        return kvl::Failure("no machine (KVL_MACHINE=none)");
     if (named != nullptr && *named != '\0')
-    {
-        path = named;
-        return true;
-    }
+        return std::string(named);
     const char* state = std::getenv("XDG_STATE_HOME");
     std::string folder;
     if (state != nullptr && *state == '/')
@@ -48,21 +32,17 @@ bool DefaultImagePath(std::string& path, std::string& error, bool* standardPlace
     else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         folder = std::string(home) + "/.local/state";
     else
-    {
-        error =
-            "no place for the machine image: neither KVL_MACHINE, XDG_STATE_HOME nor HOME is set";
-        return false;
-    }
-    path = folder + "/korvel/machine.img";
+        return kvl::Failure(
+            "no place for the machine image: neither KVL_MACHINE, XDG_STATE_HOME nor HOME is set");
     if (standardPlace != nullptr)
         *standardPlace = true;
-    return true;
+    return folder + "/korvel/machine.img";
 }
 
 ImageStore::ImageStore(std::string path) : ImageStore(std::move(path), Options{}) {}
 
 ImageStore::ImageStore(std::string path, Options options)
-    : path_(std::move(path)), folder_(FolderOf(path_)), options_(options)
+    : path_(std::move(path)), folder_(kvl::FolderOf(path_)), options_(options)
 {
 }
 
@@ -98,10 +78,9 @@ bool ImageStore::EnsureFolder(std::string& error) const
         }
         // Each new folder is made durable in its parent before anything goes into it: a power
         // cut could otherwise take the folder, and the image written in it, away.
-        std::string why;
-        if (!MakeFolder(partial, 0700, options_.sync, why))
+        if (auto made = MakeFolder(partial, 0700, options_.sync); !made)
         {
-            error = Context(why);
+            error = Context(made.Error().Message());
             return false;
         }
     }
@@ -110,21 +89,21 @@ bool ImageStore::EnsureFolder(std::string& error) const
 
 bool ImageStore::Lock(bool exclusive, FileLock& lock, std::string& error) const
 {
-    std::string why;
-    if (!CheckMachineFolder(folder_, why))
+    if (auto checked = CheckMachineFolder(folder_); !checked)
     {
         // Only the default place gets its missing folders made (EnsureFolder says which part of
         // the path is in the way).
-        if ((errno != ENOENT && errno != ENOTDIR) || !options_.makeFolders)
+        const int code = checked.Error().Code();
+        if ((code != ENOENT && code != ENOTDIR) || !options_.makeFolders)
         {
-            error = Context(why);
+            error = Context(checked.Error().Message());
             return false;
         }
         if (!EnsureFolder(error))
             return false;
-        if (!CheckMachineFolder(folder_, why))
+        if (auto again = CheckMachineFolder(folder_); !again)
         {
-            error = Context(why);
+            error = Context(again.Error().Message());
             return false;
         }
     }
@@ -149,45 +128,46 @@ bool ImageStore::Lock(bool exclusive, FileLock& lock, std::string& error) const
     FileLock held;
     held.KeepFolder(folderFd);
     const std::string lockPath = path_ + ".lock";
-    int fd = OpenPlainFile(lockPath, O_RDWR | O_CREAT, 0600, why, nullptr, folderFd);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    auto lockFile = OpenPlainFile(lockPath, O_RDWR | O_CREAT, 0600, nullptr, folderFd);
+    if (const int code = lockFile ? 0 : lockFile.Error().Code();
+        code == EACCES || code == EROFS || code == EPERM)
     {
         // flock works on a read-only descriptor, so a lock file that is there serves readers
         // and writers alike. When there is none, the first reason is the one to report.
-        std::string again;
-        fd = OpenPlainFile(lockPath, O_RDONLY, 0, again, nullptr, folderFd);
-        if (fd < 0 && errno == ENOENT && !exclusive)
+        auto again = OpenPlainFile(lockPath, O_RDONLY, 0, nullptr, folderFd);
+        const bool missing = !again && again.Error().Code() == ENOENT;
+        if (missing && !exclusive)
         {
             lock = std::move(held);
             return true;
         }
-        if (fd < 0 && errno != ENOENT)
-            why = again;
+        if (!missing)
+            lockFile = std::move(again);
     }
-    if (fd < 0)
+    if (!lockFile)
     {
-        error = Context("cannot open lock file " + lockPath + ": " + why);
+        error = Context("cannot open lock file " + lockPath + ": " + lockFile.Error().Message());
         return false;
     }
-    lock = FileLock(fd, exclusive ? LOCK_EX : LOCK_SH);
+    lock = FileLock(*lockFile, exclusive ? LOCK_EX : LOCK_SH);
     lock.KeepFolder(held.ReleaseFolder());
     return true;
 }
 
 ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error, int folder) const
 {
-    std::string why;
     struct stat st
     {
     };
-    const int fd = OpenPlainFile(path_, O_RDONLY, 0, why, &st, folder);
-    if (fd < 0)
+    const auto opened = OpenPlainFile(path_, O_RDONLY, 0, &st, folder);
+    if (!opened)
     {
-        if (errno == ENOENT)
+        if (opened.Error().Code() == ENOENT)
             return Load::Missing;
-        error = Context(why);
+        error = Context(opened.Error().Message());
         return Load::Unusable;
     }
+    const int fd = *opened;
     const std::size_t limit = kImageHeaderSize + kImageMaxSize + kImageChecksumSize;
     if (static_cast<std::size_t>(st.st_size) > limit)
     {
@@ -199,17 +179,17 @@ ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error, i
     // known: one read takes it (a shorter file is a truncated image, which the parser refuses).
     // A read that fails is said as such, never taken for a short or empty image.
     std::string text;
-    const bool read = ReadFrom(fd, 0, static_cast<std::size_t>(st.st_size), text, why);
+    const auto read = ReadFrom(fd, 0, static_cast<std::size_t>(st.st_size), text);
     close(fd);
     if (!read)
     {
-        error = Context(why);
+        error = Context(read.Error().Message());
         return Load::Unusable;
     }
     const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    if (!ParseImage(bytes, state, why))
+    if (auto parsed = ParseImage(bytes, state); !parsed)
     {
-        error = Context(why);
+        error = Context(parsed.Error().Message());
         return Load::Unusable;
     }
     return Load::Ok;
@@ -218,10 +198,10 @@ ImageStore::Load ImageStore::LoadFile(MachineState& state, std::string& error, i
 bool ImageStore::Replace(const MachineState& state, std::string& error, int folder) const
 {
     const auto bytes = SerializeImage(state);
-    std::string why;
-    if (!ReplaceFile(path_, bytes.data(), bytes.size(), options_.sync, why, folder))
+    if (auto replaced = ReplaceFile(path_, bytes.data(), bytes.size(), options_.sync, folder);
+        !replaced)
     {
-        error = Context(why);
+        error = Context(replaced.Error().Message());
         return false;
     }
     return true;
@@ -276,10 +256,9 @@ ImageStore::Outcome ImageStore::Update(const std::function<bool(MachineState&)>&
         return done(Outcome::Unusable);
     case Load::Missing:
     {
-        std::string why;
-        if (!MakeFactoryState(options_.factory, state, why))
+        if (auto made = MakeFactoryState(options_.factory, state); !made)
         {
-            error = Context(why);
+            error = Context(made.Error().Message());
             return done(Outcome::WriteFailed);
         }
         write = true;
@@ -308,21 +287,18 @@ ImageStore::Outcome ImageStore::Create(const MachineState& state, bool force, st
     return Replace(state, error, lock.Folder()) ? Outcome::Ok : Outcome::WriteFailed;
 }
 
-bool ImageStore::CheckFolder(std::string& error) const
+kvl::Result<> ImageStore::CheckFolder() const
 {
-    std::string why;
-    if (CheckMachineFolder(folder_, why))
-        return true;
-    error = Context(why);
-    return false;
+    return CheckMachineFolder(folder_).Within(Context(""));
 }
 
-bool ImageStore::WithLock(bool exclusive, const std::function<void()>& use, std::string& error)
+kvl::Result<> ImageStore::WithLock(bool exclusive, const std::function<void()>& use)
 {
     FileLock lock;
+    std::string error;
     if (!Lock(exclusive, lock, error))
-        return false;
+        return kvl::Failure(error);
     use();
-    return true;
+    return {};
 }
 } // namespace machine

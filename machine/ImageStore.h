@@ -25,11 +25,10 @@
 namespace machine
 {
 // The image path: KVL_MACHINE when it is set (and not "none"), otherwise
-// $XDG_STATE_HOME/korvel/machine.img (default ~/.local/state). False with the reason when there
-// is none (KVL_MACHINE=none, or neither XDG_STATE_HOME nor HOME set). `standardPlace`, when
-// given, tells whether the path is the default one, the only place whose folders the machine
-// makes itself.
-bool DefaultImagePath(std::string& path, std::string& error, bool* standardPlace = nullptr);
+// $XDG_STATE_HOME/korvel/machine.img (default ~/.local/state). A failure when there is none
+// (KVL_MACHINE=none, or neither XDG_STATE_HOME nor HOME set). `standardPlace`, when given, tells
+// whether the path is the default one, the only place whose folders the machine makes itself.
+kvl::Result<std::string> DefaultImagePath(bool* standardPlace = nullptr);
 
 class ImageStore
 {
@@ -71,12 +70,12 @@ public:
     // Writes `state` as a new image; an existing one, usable or not, only with `force`.
     Outcome Create(const MachineState& state, bool force, std::string& error);
     // Runs `use` under the machine's lock, shared or exclusive, without touching the image (the
-    // journal's reads, trims and clearing). False with the reason when the lock cannot be had;
-    // a shared one may be no lock at all, as for Read.
-    bool WithLock(bool exclusive, const std::function<void()>& use, std::string& error);
+    // journal's reads, trims and clearing). A failure when the lock cannot be had; a shared one
+    // may be no lock at all, as for Read.
+    kvl::Result<> WithLock(bool exclusive, const std::function<void()>& use);
     // Whether the machine's folder may be used (as every lock checks it), for a reader of the
-    // journal that takes no lock. False with the reason.
-    bool CheckFolder(std::string& error) const;
+    // journal that takes no lock.
+    kvl::Result<> CheckFolder() const;
 
 private:
     enum class Load

@@ -141,9 +141,9 @@ bool Journal::Append(const JournalEntry& entry)
         bool startLine = false;
         if (fd_ < 0)
         {
-            std::string why;
             // Read and write: the last byte is read once, when the file is opened.
-            fd_ = OpenPlainFile(path_, O_RDWR | O_APPEND | O_CREAT, 0600, why);
+            const auto opened = OpenPlainFile(path_, O_RDWR | O_APPEND | O_CREAT, 0600);
+            fd_ = opened ? *opened : -1;
             generation_ = generation;
             // A journal that does not end in a line feed ends in a line that a power cut tore:
             // this line starts on a line of its own, or it would be read as the torn line's end.
@@ -178,76 +178,60 @@ bool Journal::Append(const JournalEntry& entry)
     return false;
 }
 
-int Journal::OpenForReading(bool& missing, std::string& error) const
+kvl::Result<int> Journal::OpenForReading() const
 {
-    std::string why;
-    const int fd = OpenPlainFile(path_, O_RDONLY, 0, why);
-    missing = fd < 0 && errno == ENOENT;
-    if (fd < 0 && !missing)
-        error = "journal " + path_ + ": " + why;
-    return fd;
+    return OpenPlainFile(path_, O_RDONLY, 0).Within(Context());
 }
 
-bool Journal::Trim(std::string& error)
+kvl::Result<> Journal::Trim()
 {
-    bool missing = false;
-    const int fd = OpenForReading(missing, error);
-    if (fd < 0)
-        return missing;
+    auto opened = OpenForReading();
+    if (!opened)
+        return Missing(opened) ? kvl::Result<>() : std::move(opened).Error();
+    const int fd = *opened;
     struct stat st
     {
     };
-    std::string tail, why;
-    bool read = fstat(fd, &st) == 0;
-    if (!read)
-        why = std::strerror(errno);
+    std::string tail;
+    kvl::Result<> read = fstat(fd, &st) == 0 ? kvl::Result<>() : kvl::Failure::FromErrno("");
     const std::size_t size = read ? static_cast<std::size_t>(st.st_size) : 0;
     if (read && size <= limit_)
     {
         close(fd);
-        return true;
+        return {};
     }
     // Only the newest half is read: from a line's start at or after it, up to the last whole
     // line. A read that fails leaves the journal as it is, rather than keep a part of it.
     const std::size_t start = size - limit_ / 2;
-    read = read && ReadFrom(fd, static_cast<off_t>(start), size - start, tail, why);
+    if (read)
+        read = ReadFrom(fd, static_cast<off_t>(start), size - start, tail);
     close(fd);
     if (!read)
-    {
-        error = "journal " + path_ + ": " + why;
-        return false;
-    }
+        return std::move(read).Within(Context());
     std::size_t from = tail.find('\n');
     from = from == std::string::npos ? tail.size() : from + 1;
     const std::size_t end = tail.rfind('\n');
     const std::size_t to = end == std::string::npos || end < from ? from : end + 1;
-    if (!ReplaceFile(path_, tail.data() + from, to - from, sync_, why))
-    {
-        error = "journal " + path_ + ": " + why;
-        return false;
-    }
-    return true;
+    return ReplaceFile(path_, tail.data() + from, to - from, sync_).Within(Context());
 }
 
-bool Journal::ForEach(const std::function<void(const JournalEntry&)>& take,
-                      std::string& error) const
+kvl::Result<> Journal::ForEach(const std::function<void(const JournalEntry&)>& take) const
 {
-    bool missing = false;
-    const int fd = OpenForReading(missing, error);
-    if (fd < 0)
-        return missing;
+    auto opened = OpenForReading();
+    if (!opened)
+        return Missing(opened) ? kvl::Result<>() : std::move(opened).Error();
+    const int fd = *opened;
     // Read a piece at a time, so that a journal of any size costs a piece of memory; only whole
     // lines are taken, and a last line without its line feed (still being written, or torn) is
     // not.
-    std::string pending, piece, why;
+    std::string pending, piece;
     off_t at = 0;
     for (;;)
     {
-        if (!ReadFrom(fd, at, kReadPiece, piece, why))
+        if (auto read = ReadFrom(fd, at, kReadPiece, piece); !read)
         {
             close(fd);
-            error = "journal " + path_ + ": " + why;
-            return false;
+            return std::move(read).Within(Context());
         }
         if (piece.empty())
             break;
@@ -268,36 +252,33 @@ bool Journal::ForEach(const std::function<void(const JournalEntry&)>& take,
             pending.clear();
     }
     close(fd);
-    return true;
+    return {};
 }
 
-bool Journal::ReadAll(std::vector<JournalEntry>& entries, std::string& error) const
+kvl::Result<> Journal::ReadAll(std::vector<JournalEntry>& entries) const
 {
     entries.clear();
     std::vector<JournalEntry> read;
-    if (!ForEach([&read](const JournalEntry& e) { read.push_back(e); }, error))
-        return false;
+    if (auto each = ForEach([&read](const JournalEntry& e) { read.push_back(e); }); !each)
+        return each;
     entries = std::move(read);
-    return true;
+    return {};
 }
 
-bool Journal::Clear(std::string& error)
+kvl::Result<> Journal::Clear()
 {
-    std::string why;
-    const int fd = OpenPlainFile(path_, O_WRONLY, 0, why);
-    if (fd < 0)
+    auto opened = OpenPlainFile(path_, O_WRONLY, 0);
+    if (!opened)
     {
-        if (errno == ENOENT)
-            return true;
-        error = "journal " + path_ + ": " + why;
-        return false;
+        if (Missing(opened))
+            return {};
+        return std::move(opened).Error().Within(Context());
     }
     // Synced, or a power cut could bring the old lines back.
-    const bool ok = TruncateFile(fd, 0) && (!sync_ || SyncFile(fd));
-    const int saved = errno;
-    close(fd);
-    if (!ok)
-        error = "journal " + path_ + ": cannot clear: " + std::strerror(saved);
-    return ok;
+    auto cleared = TruncateFile(*opened, 0);
+    if (cleared && sync_)
+        cleared = SyncFile(*opened);
+    close(*opened);
+    return std::move(cleared).Within(Context() + "cannot clear: ");
 }
 } // namespace machine

@@ -18,6 +18,9 @@
 // piece never swallows a whole line. The trim and the clearing are synced.
 #pragma once
 
+#include "posix/Failure.h"
+
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -57,16 +60,16 @@ public:
     bool Append(const JournalEntry& entry);
     // Call under the machine's exclusive lock. Keeps the newest half, from a line's start; a
     // kill at any moment leaves the old journal or the trimmed one, whole.
-    bool Trim(std::string& error);
-    // A missing journal is an empty one. A line still being written is not taken. False with the
-    // reason when a read fails part-way (no entries are then given).
-    bool ReadAll(std::vector<JournalEntry>& entries, std::string& error) const;
+    kvl::Result<> Trim();
+    // A missing journal is an empty one. A line still being written is not taken. A failure when
+    // a read fails part-way (no entries are then given).
+    kvl::Result<> ReadAll(std::vector<JournalEntry>& entries) const;
     // The entries one at a time, oldest first, reading the file a piece at a time (a journal of
-    // any size takes a piece's memory). False with the reason when a read fails part-way, after
-    // the entries before it were given.
-    bool ForEach(const std::function<void(const JournalEntry&)>& take, std::string& error) const;
-    // Call under the machine's exclusive lock.
-    bool Clear(std::string& error);
+    // any size takes a piece's memory). A failure when a read fails part-way, after the entries
+    // before it were given.
+    kvl::Result<> ForEach(const std::function<void(const JournalEntry&)>& take) const;
+    // Call under the machine's exclusive lock. A missing journal is cleared already.
+    kvl::Result<> Clear();
 
     static std::string FormatLine(const JournalEntry& entry);
     // Takes only a line exactly as FormatLine writes it (without its line feed).
@@ -78,9 +81,14 @@ private:
     static bool EndsInLineFeed(int fd);
     // How much of the file a read takes at a time.
     static constexpr std::size_t kReadPiece = 64 * 1024;
-    // The journal opened to read; -1 when there is none (`missing`) or it cannot be opened
-    // (`error`).
-    int OpenForReading(bool& missing, std::string& error) const;
+    // The journal opened to read; a failure of code ENOENT when there is none (Missing).
+    kvl::Result<int> OpenForReading() const;
+    static bool Missing(const kvl::Result<int>& opened)
+    {
+        return !opened && opened.Error().Code() == ENOENT;
+    }
+    // "journal PATH: ", put before the journal's failures.
+    std::string Context() const { return "journal " + path_ + ": "; }
 
     std::string path_;
     std::size_t limit_;

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace machine
@@ -44,14 +45,14 @@ bool NormalisePassword(const std::string& text, std::string& padded)
     return true;
 }
 
-std::string HashPassword(const std::string& padded, const PasswordCost& cost)
+kvl::Result<std::string> HashPassword(const std::string& padded, const PasswordCost& cost)
 {
     if (!InitSecrets())
-        return {};
+        return kvl::Failure("libsodium cannot start");
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, padded.data(), padded.size(), cost.opsLimit, cost.memLimit) != 0)
-        return {};
-    return out;
+        return kvl::Failure("out of memory", ENOMEM);
+    return std::string(out);
 }
 
 bool VerifyPassword(const std::string& hash, const std::string& padded)

@@ -2,6 +2,8 @@
 // form, which carries its own salt and cost), never in the clear.
 #pragma once
 
+#include "posix/Failure.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +35,8 @@ bool NormalisePassword(const std::string& text, std::string& padded);
 // The current password before any has been set.
 inline const std::string kNoPassword(12, ' ');
 
-// Returns "" when hashing fails (out of memory).
-std::string HashPassword(const std::string& padded, const PasswordCost& cost);
+// A failure when hashing fails (out of memory).
+kvl::Result<std::string> HashPassword(const std::string& padded, const PasswordCost& cost);
 bool VerifyPassword(const std::string& hash, const std::string& padded);
 
 // 12 random decimal digits ('0'..'9'), uniformly chosen.

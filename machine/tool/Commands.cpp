@@ -137,12 +137,12 @@ int Init(machine::ImageStore& store, const Arguments& args)
         sodium_memzero(digits.data(), digits.size());
     }
     machine::MachineState state;
-    std::string error;
-    const bool made = machine::MakeFactoryState(settings, state, error);
+    const auto made = machine::MakeFactoryState(settings, state);
     if (settings.fallbackDigits)
         sodium_memzero(settings.fallbackDigits->data(), settings.fallbackDigits->size());
     if (!made)
-        return Fail("machine image " + path + ": " + error);
+        return Fail("machine image " + path + ": " + made.Error().Message());
+    std::string error;
     if (store.Create(state, force, error) != machine::ImageStore::Outcome::Ok)
         return Fail(error);
     std::printf("%s: factory-fresh machine (type %u, power-loss support %u, device %s)\n",
@@ -266,15 +266,15 @@ int Boot(machine::ImageStore& store, const Arguments& args)
         std::fputs(promptLine.end.c_str(), stdout);
     std::fflush(stdout);
     std::string password;
-    const PasswordInput input = ReadPassword(password, error);
+    const auto input = ReadPassword(password);
     if (terminal)
         std::fputs(
             (promptLine.end + RenderRows(screen, promptRow + 1, kScreenRows, terminal)).c_str(),
             stdout);
     std::fflush(stdout);
-    if (input == PasswordInput::Failed)
-        return Fail(error);
-    if (input == PasswordInput::Ended)
+    if (!input)
+        return Fail(input.Error().Message());
+    if (*input == PasswordInput::Ended)
     {
         std::fprintf(stderr, "kvlmachine: boot stopped: no password given at the prompt\n");
         return kExitRefused;
@@ -412,14 +412,13 @@ int JournalCommand(machine::ImageStore& store, const Arguments& args)
             return Usage("journal: unexpected '" + a + "'");
     }
     machine::Journal journal(store.Path() + ".journal");
-    std::string error;
     // Read without the machine's lock, so that a writer holding it does not hold the reader: a
     // trim only renames a new journal over the old, and a line still being appended is skipped.
     // The entries are printed as they are read; a read that fails part-way fails the command.
-    if (!store.CheckFolder(error))
-        return Fail(error);
+    if (auto checked = store.CheckFolder(); !checked)
+        return Fail(checked.Error().Message());
     std::size_t count = 0;
-    const bool read = journal.ForEach(
+    const auto read = journal.ForEach(
         [&](const machine::JournalEntry& e)
         {
             if (json)
@@ -438,21 +437,22 @@ int JournalCommand(machine::ImageStore& store, const Arguments& args)
                             Hex(e.subFunction).c_str(), Hex(e.status).c_str(),
                             machine::StatusName(e.status).c_str());
             ++count;
-        },
-        error);
+        });
     if (json && read)
         std::fputs(count == 0 ? "[]\n" : "]\n", stdout);
     if (!read)
     {
         // What was printed is not the whole journal (and not a whole JSON list): said, and failed.
         std::fflush(stdout);
-        return Fail(error + " (the entries printed are not all)");
+        return Fail(read.Error().Message() + " (the entries printed are not all)");
     }
-    bool cleared = false;
-    if (clear && (!store.WithLock(
-                      true, [&] { cleared = journal.Clear(error); }, error) ||
-                  !cleared))
-        return Fail(error);
+    if (!clear)
+        return kExitOk;
+    kvl::Result<> cleared = kvl::Failure("journal: not cleared");
+    if (auto locked = store.WithLock(true, [&] { cleared = journal.Clear(); }); !locked)
+        return Fail(locked.Error().Message());
+    if (!cleared)
+        return Fail(cleared.Error().Message());
     return kExitOk;
 }
 } // namespace kvltool

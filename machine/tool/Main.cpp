@@ -57,12 +57,16 @@ int main(int argc, char** argv)
         std::printf("kvlmachine %s\n", KVL_VERSION);
         return kvltool::kExitOk;
     }
-    std::string error;
     machine::ImageStore::Options options;
-    if (path.empty() && !machine::DefaultImagePath(path, error, &options.makeFolders))
+    if (path.empty())
     {
-        std::fprintf(stderr, "kvlmachine: %s\n", error.c_str());
-        return kvltool::kExitFailed;
+        auto found = machine::DefaultImagePath(&options.makeFolders);
+        if (!found)
+        {
+            std::fprintf(stderr, "kvlmachine: %s\n", found.Error().Message().c_str());
+            return kvltool::kExitFailed;
+        }
+        path = *found;
     }
     const std::string command = args[0];
     const kvltool::Arguments rest(args.begin() + 1, args.end());

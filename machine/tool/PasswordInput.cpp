@@ -28,7 +28,7 @@ void RestoreAndReraise(int signal)
     std::raise(signal);
 }
 
-PasswordInput ReadLine(int fd, std::string& line, std::string& error)
+kvl::Result<PasswordInput> ReadLine(int fd, std::string& line)
 {
     line.clear();
     bool any = false;
@@ -39,10 +39,7 @@ PasswordInput ReadLine(int fd, std::string& line, std::string& error)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-        {
-            error = std::string("standard input: ") + std::strerror(errno);
-            return PasswordInput::Failed;
-        }
+            return kvl::Failure::FromErrno("standard input");
         if (n == 0)
             return any ? PasswordInput::Read : PasswordInput::Ended;
         any = true;
@@ -57,10 +54,10 @@ PasswordInput ReadLine(int fd, std::string& line, std::string& error)
 }
 } // namespace
 
-PasswordInput ReadPassword(std::string& password, std::string& error)
+kvl::Result<PasswordInput> ReadPassword(std::string& password)
 {
     if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &savedTerminal) != 0)
-        return ReadLine(STDIN_FILENO, password, error);
+        return ReadLine(STDIN_FILENO, password);
 
     struct sigaction restore
     {
@@ -75,7 +72,7 @@ PasswordInput ReadPassword(std::string& password, std::string& error)
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
     // TCSANOW, not TCSAFLUSH: what was typed ahead of the prompt still counts.
     echoOff = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
-    const PasswordInput result = ReadLine(STDIN_FILENO, password, error);
+    auto result = ReadLine(STDIN_FILENO, password);
     if (echoOff)
         tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
     echoOff = 0;

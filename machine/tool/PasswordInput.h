@@ -3,6 +3,8 @@
 // where every user of the machine could read it.
 #pragma once
 
+#include "posix/Failure.h"
+
 #include <string>
 
 namespace kvltool
@@ -10,11 +12,11 @@ namespace kvltool
 enum class PasswordInput
 {
     Read,
-    Ended,  // the input ended before a line began
-    Failed, // standard input could not be read; `error` says why
+    Ended, // the input ended before a line began
 };
 
 // Reads one line (without its line end) from standard input. On a terminal, echo is off while
 // the line is typed and is put back afterwards, also when a signal ends the process meanwhile.
-PasswordInput ReadPassword(std::string& password, std::string& error);
+// A failure when standard input cannot be read.
+kvl::Result<PasswordInput> ReadPassword(std::string& password);
 } // namespace kvltool

@@ -89,14 +89,14 @@ QVariant HelpViewer::loadResource(int type, const QUrl& name)
 
 QString HelpViewerSocket(const QString& helpFile, QString* error)
 {
-    std::string why;
-    const std::string folder = PrivateRuntimeFolder(why);
-    if (folder.empty())
+    const auto runtime = PrivateRuntimeFolder();
+    if (!runtime)
     {
         if (error != nullptr)
-            *error = QString::fromLocal8Bit(why.c_str());
+            *error = QString::fromLocal8Bit(runtime.Error().Message().c_str());
         return {};
     }
+    const std::string& folder = *runtime;
     const QByteArray name =
         QCryptographicHash::hash(QFileInfo(helpFile).absoluteFilePath().toUtf8(),
                                  QCryptographicHash::Sha256)

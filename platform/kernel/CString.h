@@ -12,53 +12,58 @@ class CString
 {
 public:
     CString() = default;
-    CString(const char* text) : s_(text ? text : "") {}
-    CString(const char* text, int length) : s_(text, static_cast<std::size_t>(length)) {}
-    CString(const std::string& text) : s_(text) {}
-    CString(std::string_view text) : s_(text) {}
-    CString(char ch, int repeat = 1) : s_(static_cast<std::size_t>(repeat > 0 ? repeat : 0), ch) {}
+    CString(const char* text) : m_text(text ? text : "") {}
+    CString(const char* text, int length) : m_text(text, static_cast<std::size_t>(length)) {}
+    CString(const std::string& text) : m_text(text) {}
+    CString(std::string_view text) : m_text(text) {}
+    CString(char ch, int repeat = 1) : m_text(static_cast<std::size_t>(repeat > 0 ? repeat : 0), ch)
+    {
+    }
 
-    int GetLength() const { return static_cast<int>(s_.size()); }
-    BOOL IsEmpty() const { return s_.empty(); }
-    void Empty() { s_.clear(); }
-    char GetAt(int index) const { return s_.at(static_cast<std::size_t>(index)); }
-    void SetAt(int index, char ch) { s_.at(static_cast<std::size_t>(index)) = ch; }
+    int GetLength() const { return static_cast<int>(m_text.size()); }
+    BOOL IsEmpty() const { return m_text.empty(); }
+    void Empty() { m_text.clear(); }
+    char GetAt(int index) const { return m_text.at(static_cast<std::size_t>(index)); }
+    void SetAt(int index, char ch) { m_text.at(static_cast<std::size_t>(index)) = ch; }
     char operator[](int index) const { return GetAt(index); }
-    operator const char*() const { return s_.c_str(); }
+    operator const char*() const { return m_text.c_str(); }
 
     CString& operator=(const char* text)
     {
-        s_ = text ? text : "";
+        m_text = text ? text : "";
         return *this;
     }
     CString& operator+=(const CString& other)
     {
-        s_ += other.s_;
+        m_text += other.m_text;
         return *this;
     }
     CString& operator+=(const char* text)
     {
-        s_ += text ? text : "";
+        m_text += text ? text : "";
         return *this;
     }
     CString& operator+=(char ch)
     {
-        s_ += ch;
+        m_text += ch;
         return *this;
     }
-    friend CString operator+(const CString& a, const CString& b) { return CString(a.s_ + b.s_); }
+    friend CString operator+(const CString& a, const CString& b)
+    {
+        return CString(a.m_text + b.m_text);
+    }
     friend CString operator+(const CString& a, const char* b)
     {
-        return CString(a.s_ + (b ? b : ""));
+        return CString(a.m_text + (b ? b : ""));
     }
     friend CString operator+(const char* a, const CString& b)
     {
-        return CString((a ? a : "") + b.s_);
+        return CString((a ? a : "") + b.m_text);
     }
-    friend CString operator+(const CString& a, char b) { return CString(a.s_ + b); }
-    friend bool operator==(const CString& a, const CString& b) { return a.s_ == b.s_; }
-    friend bool operator==(const CString& a, const char* b) { return a.s_ == (b ? b : ""); }
-    friend auto operator<=>(const CString& a, const CString& b) { return a.s_ <=> b.s_; }
+    friend CString operator+(const CString& a, char b) { return CString(a.m_text + b); }
+    friend bool operator==(const CString& a, const CString& b) { return a.m_text == b.m_text; }
+    friend bool operator==(const CString& a, const char* b) { return a.m_text == (b ? b : ""); }
+    friend auto operator<=>(const CString& a, const CString& b) { return a.m_text <=> b.m_text; }
 
     CString Left(int count) const;
     CString Right(int count) const;
@@ -71,9 +76,9 @@ public:
     // Loads string `id` of the program's string table; FALSE (and empty) when it has none.
     BOOL LoadString(UINT id);
 
-    const std::string& str() const { return s_; }
-    std::string& str() { return s_; }
+    const std::string& str() const { return m_text; }
+    std::string& str() { return m_text; }
 
 private:
-    std::string s_;
+    std::string m_text;
 };

@@ -72,14 +72,17 @@ protected:
 TEST_F(Help, AMissingFileOrViewerStartsNothing)
 {
     std::string error;
-    EXPECT_FALSE(platform::ShowHelp((folder / "missing.html").string(), 0, error));
+    const auto missing = platform::StartHelpViewer((folder / "missing.html").string(), 0);
+    EXPECT_FALSE(missing);
+    error = missing ? "" : missing.Error().Message();
     EXPECT_NE(error.find("missing.html"), std::string::npos) << error;
     EXPECT_FALSE(platform::ShowHelp(folder.string(), 0)) << "a folder is not a help file";
 
     const std::string viewer = std::getenv("KVL_HELP_VIEWER");
     setenv("KVL_HELP_VIEWER", (folder / "no-viewer").c_str(), 1);
-    error.clear();
-    EXPECT_FALSE(platform::ShowHelp(file, 0, error));
+    const auto noViewer = platform::StartHelpViewer(file, 0);
+    EXPECT_FALSE(noViewer);
+    error = noViewer ? "" : noViewer.Error().Message();
     EXPECT_NE(error.find("no-viewer"), std::string::npos) << error;
     setenv("KVL_HELP_VIEWER", viewer.c_str(), 1);
 
@@ -252,9 +255,9 @@ TEST_F(Help, AFifoAsTheHelpFileOrItsPictureHoldsNothing)
     if (child == 0)
     {
         alarm(10); // a wait on the FIFO ends the child instead of the whole suite
-        std::string error;
-        const bool refused = !platform::ShowHelp(fifo, 0, error) &&
-                             error.find(fifo + ": not a plain file") != std::string::npos;
+        const auto started = platform::StartHelpViewer(fifo, 0);
+        const bool refused = !started && started.Error().Message().find(
+                                             fifo + ": not a plain file") != std::string::npos;
         _exit(refused ? 0 : 1);
     }
     int status = 0;

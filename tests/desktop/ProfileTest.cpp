@@ -1,4 +1,5 @@
 #include "platform/user/desktop/Profile.h"
+#include "platform/user/desktop/TextFile.h"
 
 #include "tests/desktop/Support.h"
 
@@ -21,6 +22,17 @@ namespace
 {
 using desktoptest::Slurp;
 using desktoptest::Spill;
+
+using platform::WriteProfileInt;
+
+// The write, with its failure's message in `error`.
+bool WriteProfileInt(const std::string& path, const std::string& section, const std::string& entry,
+                     int value, std::string& error)
+{
+    const auto written = platform::WriteProfileInt(path, section, entry, value);
+    error = written ? "" : written.Error().Message();
+    return written.Ok();
+}
 
 class Profile : public ::testing::Test
 {
@@ -174,7 +186,7 @@ TEST_F(Profile, FailedWriteReportsWhyAndLosesNothing)
     // The unreadable file in the first row is a folder; it is still one.
     fs::remove_all(config / "Korvel");
     fs::create_directories(path);
-    WriteProfileInt(path, "Options", "FirstBoot", 1);
+    static_cast<void>(WriteProfileInt(path, "Options", "FirstBoot", 1));
     EXPECT_TRUE(fs::is_directory(path));
 
     // The other user's step works in a folder it can reach wherever the checkout is.

@@ -15,6 +15,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The folder of the published windows, or "" with the reason in `error`.
+std::string WindowDirectoryFolder(std::string& error)
+{
+    const auto folder = platform::WindowDirectoryFolder();
+    error = folder ? "" : folder.Error().Message();
+    return folder ? *folder : "";
+}
+
 // The publisher program in a child process, driven line by line through pipes.
 class Publisher
 {
@@ -192,7 +200,7 @@ TEST_F(WindowDirectory, TheFolderIsPrivateToTheUser)
         else
             setenv("XDG_RUNTIME_DIR",
                    (std::string(setting) == "open" ? open : runtime / "missing").c_str(), 1);
-        EXPECT_EQ(platform::WindowDirectoryFolder(error), fallback) << setting << ": " << error;
+        EXPECT_EQ(WindowDirectoryFolder(error), fallback) << setting << ": " << error;
         struct stat info
         {
         };
@@ -209,7 +217,7 @@ TEST_F(WindowDirectory, TheFolderIsPrivateToTheUser)
         fs::remove_all(cache);
         fs::create_directories(fs::path(fallback).parent_path());
         ASSERT_EQ(chown(fs::path(fallback).parent_path().c_str(), 65534, 65534), 0);
-        EXPECT_EQ(platform::WindowDirectoryFolder(error), "");
+        EXPECT_EQ(WindowDirectoryFolder(error), "");
         EXPECT_NE(
             error.find(fs::path(fallback).parent_path().string() + ": belongs to another user"),
             std::string::npos)
@@ -221,7 +229,7 @@ TEST_F(WindowDirectory, TheFolderIsPrivateToTheUser)
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     fs::create_directories(runtime / "korvel-windows");
     fs::permissions(runtime / "korvel-windows", fs::perms::owner_all | fs::perms::others_all);
-    EXPECT_EQ(platform::WindowDirectoryFolder(error), "");
+    EXPECT_EQ(WindowDirectoryFolder(error), "");
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(platform::PublishWindow("Korvel Markwise"), 0);
     EXPECT_FALSE(Found("Korvel Markwise"));

@@ -226,7 +226,8 @@ TEST(CrashConsistency, ConcurrentAppendersAndTrimsLoseNoLine)
     std::size_t lines = 0;
     ASSERT_TRUE(WholeJournal(text, lines));
     std::vector<JournalEntry> entries;
-    ASSERT_TRUE(Journal(image + ".journal").ReadAll(entries, error)) << error;
+    const auto read = Journal(image + ".journal").ReadAll(entries);
+    ASSERT_TRUE(read) << read.Error().Message();
     std::map<long, std::vector<int>> byWriter; // the command values, in the journal's order
     for (const auto& entry : entries)
         if (entry.request == "command")

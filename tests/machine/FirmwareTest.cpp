@@ -384,8 +384,8 @@ TEST_F(FirmwareTest, JournalRecordsEachRequest)
     firmware.HandleCommand(0x33, 0, Transport::Ports);
 
     std::vector<JournalEntry> entries;
-    std::string error;
-    ASSERT_TRUE(journal.ReadAll(entries, error)) << error;
+    const auto read = journal.ReadAll(entries);
+    ASSERT_TRUE(read) << read.Error().Message();
     struct Row
     {
         std::string transport, request;
@@ -421,12 +421,13 @@ TEST(Journal, KeepsWithinItsLimitAndDropsTheOldest)
         JournalEntry e{Journal::Now(), i, "device", "ReadMachineType", 0x10, 0x04, 0};
         if (journal.Append(e))
         {
-            ASSERT_TRUE(journal.Trim(error)) << error;
+            const auto trimmed = journal.Trim();
+            ASSERT_TRUE(trimmed) << trimmed.Error().Message();
         }
     }
     EXPECT_LE(ReadBytes(tmp / "j").size(), 4096u);
     std::vector<JournalEntry> entries;
-    ASSERT_TRUE(journal.ReadAll(entries, error));
+    ASSERT_TRUE(journal.ReadAll(entries));
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().pid, 499);
     for (std::size_t i = 1; i < entries.size(); ++i)
@@ -449,8 +450,7 @@ TEST(Journal, TrimKilledBeforeItsRenameLeavesTheWholeJournal)
     if (pid == 0)
     {
         machinetest::CrashBeforeTheNextRename();
-        std::string ignored;
-        journal.Trim(ignored);
+        static_cast<void>(journal.Trim());
         _exit(0);
     }
     int status = 0;
@@ -460,8 +460,8 @@ TEST(Journal, TrimKilledBeforeItsRenameLeavesTheWholeJournal)
         << "the trim did not write a new file";
     EXPECT_EQ(ReadBytes(path), before);
 
-    std::string error;
-    ASSERT_TRUE(journal.Trim(error)) << error;
+    const auto trimmed = journal.Trim();
+    ASSERT_TRUE(trimmed) << trimmed.Error().Message();
     const std::string after = ReadBytes(path);
     EXPECT_LE(after.size(), 1024u / 2);
     EXPECT_EQ(before.substr(before.size() - after.size()), after) << "not the newest lines, whole";
@@ -485,8 +485,8 @@ TEST(Journal, NextLineReachesTheFileAfterItWasDeletedOrCleared)
     const auto pids = [&journal]
     {
         std::vector<JournalEntry> entries;
-        std::string error;
-        EXPECT_TRUE(journal.ReadAll(entries, error)) << error;
+        const auto read = journal.ReadAll(entries);
+        EXPECT_TRUE(read) << read.Error().Message();
         std::vector<long> found;
         for (const auto& e : entries)
             found.push_back(e.pid);
@@ -496,8 +496,8 @@ TEST(Journal, NextLineReachesTheFileAfterItWasDeletedOrCleared)
     std::filesystem::remove(path);
     append(2);
     EXPECT_EQ(pids(), std::vector<long>{2});
-    std::string error;
-    ASSERT_TRUE(journal.Clear(error)) << error;
+    const auto cleared = journal.Clear();
+    ASSERT_TRUE(cleared) << cleared.Error().Message();
     append(3);
     EXPECT_EQ(pids(), std::vector<long>{3});
 }

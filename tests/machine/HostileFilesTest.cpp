@@ -77,9 +77,7 @@ int Requests(const std::string& image)
             firmware.HandleBlock(block.data(), block.size(), Transport::Device);
         ++(status == kStatusSuccess ? answered : refused);
     }
-    std::string error;
-    store.WithLock(
-        true, [&] { journal.Clear(error); }, error);
+    static_cast<void>(store.WithLock(true, [&] { static_cast<void>(journal.Clear()); }));
     return refused == 0 ? AllAnswered : answered == 0 ? AllRefused : Mixed;
 }
 } // namespace

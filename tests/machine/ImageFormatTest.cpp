@@ -18,8 +18,8 @@ MachineState FactoryState()
     FactorySettings settings;
     settings.cost = PasswordCost::Minimum();
     MachineState state;
-    std::string error;
-    EXPECT_TRUE(MakeFactoryState(settings, state, error)) << error;
+    const auto made = MakeFactoryState(settings, state);
+    EXPECT_TRUE(made) << made.Error().Message();
     return state;
 }
 
@@ -40,7 +40,7 @@ TEST(ImageFormat, EveryFieldSurvivesTheRoundTrip)
     state.machineType = 11;
     state.powerLossSupport = 0;
     state.devicePresent = false;
-    state.passwordHash = HashPassword("abc         ", PasswordCost::Minimum());
+    state.passwordHash = HashPassword("abc         ", PasswordCost::Minimum()).Value();
     state.textWritten = true;
     state.fallbackReadable = false;
     state.fallbackEncoded.fill(0);
@@ -48,8 +48,8 @@ TEST(ImageFormat, EveryFieldSurvivesTheRoundTrip)
     state.faults = {{RequestKind::ReadPowerLossSupport, 0xA4}, {RequestKind::ChangePassword, 0xEE}};
 
     MachineState back;
-    std::string error;
-    ASSERT_TRUE(ParseImage(SerializeImage(state), back, error)) << error;
+    const auto parsed = ParseImage(SerializeImage(state), back);
+    ASSERT_TRUE(parsed) << parsed.Error().Message();
     EXPECT_EQ(back, state);
 }
 
@@ -108,8 +108,9 @@ TEST(ImageFormat, DamagedImagesAreRefusedWithTheirReason)
         c.damage(bytes);
         MachineState state;
         state.machineType = 99;
-        std::string error;
-        EXPECT_FALSE(ParseImage(bytes, state, error)) << c.name;
+        const auto parsed = ParseImage(bytes, state);
+        EXPECT_FALSE(parsed) << c.name;
+        const std::string error = parsed ? "" : parsed.Error().Message();
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(state.machineType, 99) << c.name << ": a refused image changed the state";
     }

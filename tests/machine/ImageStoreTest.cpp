@@ -100,7 +100,7 @@ TEST(ImageStore, DamagedImageIsRefusedAndNeverOverwritten)
         EXPECT_EQ(store.Create(fresh, false, error), ImageStore::Outcome::WriteFailed) << name;
         EXPECT_EQ(ReadBytes(path), bytes) << name << ": the damaged image was changed";
     }
-    ASSERT_TRUE(MakeFactoryState(machinetest::FastFactory().factory, fresh, error));
+    ASSERT_TRUE(MakeFactoryState(machinetest::FastFactory().factory, fresh));
     EXPECT_EQ(ImageStore(path, machinetest::FastFactory()).Create(fresh, true, error),
               ImageStore::Outcome::Ok);
     MachineState state;
@@ -253,9 +253,11 @@ TEST(ImageStore, ImagePathFollowsKvlMachineThenTheStateFolder)
         put("KVL_MACHINE", c.machine);
         put("XDG_STATE_HOME", c.state);
         put("HOME", c.home);
-        std::string path, error;
         bool standardPlace = !c.standardPlace;
-        const bool ok = DefaultImagePath(path, error, &standardPlace);
+        const auto found = DefaultImagePath(&standardPlace);
+        const bool ok = found.Ok();
+        const std::string path = ok ? *found : "";
+        const std::string error = ok ? "" : found.Error().Message();
         EXPECT_EQ(ok, c.expected != nullptr) << (c.machine ? c.machine : "-");
         EXPECT_EQ(standardPlace, c.standardPlace) << (c.machine ? c.machine : "-");
         if (ok && c.expected)

@@ -49,8 +49,8 @@ std::vector<long> Pids(const std::string& path)
 {
     Journal journal(path);
     std::vector<JournalEntry> entries;
-    std::string error;
-    EXPECT_TRUE(journal.ReadAll(entries, error)) << error;
+    const auto read = journal.ReadAll(entries);
+    EXPECT_TRUE(read) << read.Error().Message();
     std::vector<long> pids;
     for (const auto& e : entries)
         pids.push_back(e.pid);
@@ -130,8 +130,9 @@ TEST(JournalFaults, AReadThatFailsPartWayIsAFailureNotTheEnd)
     {
         FailingReads hook(1);
         Journal journal(path);
-        error.clear();
-        EXPECT_FALSE(journal.Trim(error));
+        const auto trimmed = journal.Trim();
+        EXPECT_FALSE(trimmed);
+        error = trimmed ? "" : trimmed.Error().Message();
         EXPECT_NE(error.find(path), std::string::npos) << error;
         EXPECT_NE(error.find(std::strerror(EIO)), std::string::npos) << error;
     }
@@ -139,8 +140,9 @@ TEST(JournalFaults, AReadThatFailsPartWayIsAFailureNotTheEnd)
     {
         FailingReads hook(1);
         std::vector<JournalEntry> entries;
-        error.clear();
-        EXPECT_FALSE(Journal(path).ReadAll(entries, error));
+        const auto read = Journal(path).ReadAll(entries);
+        EXPECT_FALSE(read);
+        error = read ? "" : read.Error().Message();
         EXPECT_NE(error.find(std::strerror(EIO)), std::string::npos) << error;
         EXPECT_EQ(kvltool::JournalCommand(store, {"--json"}), kvltool::kExitFailed);
     }
@@ -154,8 +156,8 @@ TEST(JournalFaults, AReadThatFailsPartWayIsAFailureNotTheEnd)
     // Without the fault all of it reads, and the trim keeps the newest lines.
     const std::vector<long> all = Pids(path);
     Journal journal(path);
-    error.clear();
-    EXPECT_TRUE(journal.Trim(error)) << error;
+    const auto trimmed = journal.Trim();
+    EXPECT_TRUE(trimmed) << trimmed.Error().Message();
     const std::vector<long> kept = Pids(path);
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(kept.back(), all.back());
@@ -247,7 +249,8 @@ TEST(JournalFaults, TheTrimReadsOnlyTheTailItKeeps)
     {
         ReadRecorder reads;
         Journal journal(path);
-        EXPECT_TRUE(journal.Trim(error)) << error;
+        const auto trimmed = journal.Trim();
+        EXPECT_TRUE(trimmed) << trimmed.Error().Message();
         ASSERT_FALSE(reads.offsets.empty()) << "the trim's reads pass the disk hook";
         for (const off_t at : reads.offsets)
             EXPECT_GE(at, size - static_cast<off_t>(Journal::kDefaultLimit)) << "read at " << at;

@@ -211,7 +211,7 @@ TEST(Kvlmachine, BootAsksForThePasswordWhereTheModeSays)
     Change(image,
            [&](MachineState& s)
            {
-               s.passwordHash = HashPassword("open sesame ", PasswordCost::Minimum());
+               s.passwordHash = HashPassword("open sesame ", PasswordCost::Minimum()).Value();
                s.brandingStatus = 1;
                s.textWritten = true;
                s.brandingText = record;

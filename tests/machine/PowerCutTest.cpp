@@ -504,10 +504,10 @@ struct Machine
 MachineState FactoryState()
 {
     MachineState state;
-    std::string error;
     FactorySettings settings;
     settings.cost = PasswordCost::Minimum();
-    EXPECT_TRUE(MakeFactoryState(settings, state, error)) << error;
+    const auto made = MakeFactoryState(settings, state);
+    EXPECT_TRUE(made) << made.Error().Message();
     return state;
 }
 
@@ -604,11 +604,11 @@ std::vector<Operation> Operations()
                           {
                               ImageStore store(image, Machine::Options(true, false));
                               Journal journal(image + ".journal", 4 * kBlock);
-                              std::string error;
-                              bool trimmed = false;
-                              EXPECT_TRUE(store.WithLock(
-                                  true, [&] { trimmed = journal.Trim(error); }, error));
-                              EXPECT_TRUE(trimmed) << error;
+                              kvl::Result<> trimmed = kvl::Failure("not trimmed");
+                              const auto locked =
+                                  store.WithLock(true, [&] { trimmed = journal.Trim(); });
+                              EXPECT_TRUE(locked) << locked.Error().Message();
+                              EXPECT_TRUE(trimmed) << trimmed.Error().Message();
                           },
                           "machine.img",
                           false,
@@ -681,9 +681,8 @@ Outcome Enumerate(const Operation& op, int leaveOut, bool stopAtFirst)
     const auto loads = [](const std::optional<std::string>& bytes)
     {
         MachineState state;
-        std::string why;
         return !bytes ||
-               ParseImage(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), state, why);
+               ParseImage(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), state).Ok();
     };
     const bool oldLoads = loads(oldImage);
     std::set<std::string> known;
@@ -742,8 +741,8 @@ Outcome Enumerate(const Operation& op, int leaveOut, bool stopAtFirst)
             return "the next request answers " + std::to_string(status);
         const std::string after = ReadBytes(place / journalName);
         std::vector<JournalEntry> entries;
-        if (!next.journal.ReadAll(entries, error))
-            return "the journal cannot be read: " + error;
+        if (auto read = next.journal.ReadAll(entries); !read)
+            return "the journal cannot be read: " + read.Error().Message();
         if (entries.empty() || entries.back().pid != static_cast<long>(getpid()) ||
             entries.back().request != "ReadMachineType" || entries.back().status != status)
             return "the next request's line is lost; the journal's last line: " +
@@ -954,8 +953,8 @@ TEST(PowerCut, ATornLastLineKeepsToItself)
         journal.Append(next);
         EXPECT_EQ(ReadBytes(path), line + piece + "\n" + Journal::FormatLine(next));
         std::vector<JournalEntry> entries;
-        std::string error;
-        ASSERT_TRUE(journal.ReadAll(entries, error)) << error;
+        const auto read = journal.ReadAll(entries);
+        ASSERT_TRUE(read) << read.Error().Message();
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[0].pid, 1);
         EXPECT_EQ(entries[1].pid, 2);

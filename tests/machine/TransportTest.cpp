@@ -162,8 +162,7 @@ TEST_F(TransportTest, PortsRunABlockRequestWithTheRegisters)
     EXPECT_EQ(PortBlockRequest(onStack, kSmiMarker), kStatusBadBlock);
 
     std::vector<JournalEntry> entries;
-    std::string error;
-    ASSERT_TRUE(journal.ReadAll(entries, error));
+    ASSERT_TRUE(journal.ReadAll(entries));
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].transport, "ports");
     EXPECT_EQ(entries[0].request, "ReadMachineType");
@@ -207,8 +206,8 @@ void MakeImage(const std::string& path, bool device)
     settings.devicePresent = device;
     settings.cost = PasswordCost::Minimum();
     MachineState state;
+    ASSERT_TRUE(MakeFactoryState(settings, state));
     std::string error;
-    ASSERT_TRUE(MakeFactoryState(settings, state, error));
     ASSERT_EQ(ImageStore(path).Create(state, true, error), ImageStore::Outcome::Ok) << error;
 }
 } // namespace

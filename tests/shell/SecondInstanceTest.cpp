@@ -33,12 +33,11 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 // How many windows of the session carry this title.
 int WindowsTitled(const std::string& title)
 {
-    std::string error;
-    const std::string folder = platform::WindowDirectoryFolder(error);
+    const auto folder = platform::WindowDirectoryFolder();
     int count = 0;
-    if (folder.empty())
+    if (!folder)
         return 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(*folder))
         if (entry.path().extension() == ".title")
         {
             std::ifstream in(entry.path(), std::ios::binary);

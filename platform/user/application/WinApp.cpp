@@ -107,10 +107,9 @@ BOOL CWinApp::WriteProfileInt(LPCSTR section, LPCSTR entry, int value)
     const std::string path = ProfileOf(*this);
     if (path.empty() || section == nullptr || entry == nullptr)
         return FALSE;
-    std::string error;
-    if (!platform::WriteProfileInt(path, section, entry, value, error))
+    if (auto written = platform::WriteProfileInt(path, section, entry, value); !written)
     {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", written.Error().Message().c_str());
         return FALSE;
     }
     return TRUE;
@@ -127,12 +126,12 @@ void CWinApp::WinHelp(DWORD data, UINT command)
         return;
     const std::string file =
         m_pszHelpFilePath ? m_pszHelpFilePath.str() : platform::DefaultHelpFile();
-    std::string error;
-    if (!platform::ShowHelp(file, command == HELP_CONTEXT ? data : 0, error))
+    if (auto started = platform::StartHelpViewer(file, command == HELP_CONTEXT ? data : 0);
+        !started)
     {
         // The help engine tells the person when it cannot open the file.
-        const std::string text =
-            std::string(platform::LayerText(IDS_LAYER_HELP_NOT_OPENED)) + "\r\n" + error;
+        const std::string text = std::string(platform::LayerText(IDS_LAYER_HELP_NOT_OPENED)) +
+                                 "\r\n" + started.Error().Message();
         platform::ShowMessageBox(nullptr, text.c_str(), platform::LayerText(IDS_LAYER_HELP),
                                  MB_OK | MB_ICONEXCLAMATION);
     }

@@ -48,8 +48,7 @@ std::string HelpViewerProgram()
 
 bool ShowHelp(const std::string& helpFile, DWORD context)
 {
-    std::string error;
-    return ShowHelp(helpFile, context, error);
+    return StartHelpViewer(helpFile, context).Ok();
 }
 
 std::string LocalizedHelpFile(const std::string& helpFile, Language language)
@@ -64,7 +63,7 @@ std::string LocalizedHelpFile(const std::string& helpFile, Language language)
     return access(translated.c_str(), R_OK) == 0 ? translated : helpFile;
 }
 
-bool ShowHelp(const std::string& englishFile, DWORD context, std::string& error)
+kvl::Result<> StartHelpViewer(const std::string& englishFile, DWORD context)
 {
     const std::string helpFile = LocalizedHelpFile(englishFile, SessionLanguage());
     // Checked here, before the viewer starts, so that a missing file shows nothing at all.
@@ -72,36 +71,24 @@ bool ShowHelp(const std::string& englishFile, DWORD context, std::string& error)
     // otherwise hold the program at F1 for ever.
     int fd = open(helpFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-    {
-        error = "help file " + helpFile + ": " + std::strerror(errno);
-        return false;
-    }
+        return kvl::Failure::FromErrno("help file " + helpFile);
     struct stat info
     {
     };
     const bool plain = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     close(fd);
     if (!plain)
-    {
-        error = "help file " + helpFile + ": not a plain file";
-        return false;
-    }
+        return kvl::Failure("help file " + helpFile + ": not a plain file", EINVAL);
     const QFileInfo file(QString::fromLocal8Bit(helpFile.c_str()));
     const std::string viewer = HelpViewerProgram();
     if (access(viewer.c_str(), X_OK) != 0)
-    {
-        error = "help viewer " + viewer + ": " + std::strerror(errno);
-        return false;
-    }
+        return kvl::Failure::FromErrno("help viewer " + viewer);
     // The viewer is a process of its own, not a child that ends with this one: the help stays
     // usable while a dialog here is modal, and open after this program has ended. A viewer
     // already showing the file takes the request and comes to the front.
     if (!QProcess::startDetached(QString::fromLocal8Bit(viewer.c_str()),
                                  {file.absoluteFilePath(), QString::number(context)}))
-    {
-        error = "help viewer " + viewer + ": cannot be started";
-        return false;
-    }
-    return true;
+        return kvl::Failure("help viewer " + viewer + ": cannot be started");
+    return {};
 }
 } // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/kernel/Language.h"
 #include "platform/kernel/Win32Types.h"
+#include "posix/Failure.h"
 
 #include <string>
 
@@ -36,6 +37,7 @@ std::string LocalizedHelpFile(const std::string& helpFile, Language language);
 // it, else the start. false (and no window) when the file is missing or unreadable, or the viewer
 // cannot be started.
 bool ShowHelp(const std::string& helpFile, DWORD context);
-// The same, saying why it failed ("help file /path/branding.html: No such file or directory").
-bool ShowHelp(const std::string& helpFile, DWORD context, std::string& error);
+// The same, with the reason of a failure ("help file /path/branding.html: No such file or
+// directory").
+kvl::Result<> StartHelpViewer(const std::string& helpFile, DWORD context);
 } // namespace platform

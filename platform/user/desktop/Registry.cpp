@@ -1,6 +1,8 @@
 #include "platform/user/desktop/Registry.h"
 
+#include "platform/user/desktop/IniText.h"
 #include "platform/user/desktop/Profile.h"
+#include "platform/user/desktop/TextFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -66,9 +69,7 @@ bool StartsWithDesktopGroup(const std::string& text)
 // The user's own entry holds Hidden=true: the desktop then starts no entry of that name.
 bool UserEntryHidden(const std::string& entry)
 {
-    bool missing = false;
-    std::string why;
-    auto text = platform::ReadWholeFile(entry, missing, why);
+    auto text = platform::ReadWholeFile(entry);
     return text && StartsWithDesktopGroup(*text) &&
            platform::IniValue(*text, kDesktopGroup, "Hidden", false) == "true";
 }
@@ -79,23 +80,26 @@ bool UserEntryHidden(const std::string& entry)
 LONG HideForUser(const std::string& name, const std::string& systemEntry)
 {
     const std::string override = platform::ConfigHome() + "/autostart/" + name + ".desktop";
-    bool missing = false;
-    std::string why;
-    auto text = platform::ReadWholeFile(override, missing, why);
-    if (!text && !missing)
-        return Fail(ERROR_ACCESS_DENIED, "autostart override " + why);
+    auto read = platform::ReadWholeFile(override);
+    if (!read && read.Error().Code() != ENOENT)
+        return Fail(ERROR_ACCESS_DENIED, "autostart override " + read.Error().Message());
+    std::optional<std::string> text;
+    if (read)
+        text = *read;
     if (!text || !StartsWithDesktopGroup(*text))
     {
         if (!text)
-            text = platform::ReadWholeFile(systemEntry, missing, why);
+            if (auto system = platform::ReadWholeFile(systemEntry))
+                text = *system;
         if (!text || !StartsWithDesktopGroup(*text))
             text = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n";
     }
     if (platform::IniValue(*text, kDesktopGroup, "Hidden", false) == "true")
         return ERROR_SUCCESS;
-    if (!platform::ReplaceFileAtomically(
-            override, platform::WithIniValue(*text, kDesktopGroup, "Hidden", "true", false), why))
-        return Fail(ERROR_ACCESS_DENIED, "autostart override: " + why);
+    if (auto replaced = platform::ReplaceFileAtomically(
+            override, platform::WithIniValue(*text, kDesktopGroup, "Hidden", "true", false));
+        !replaced)
+        return Fail(ERROR_ACCESS_DENIED, "autostart override: " + replaced.Error().Message());
     return ERROR_SUCCESS;
 }
 } // namespace

@@ -7,6 +7,8 @@
 // links nothing of the windows layer, uses the same folder.
 #pragma once
 
+#include "posix/Failure.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,44 +19,38 @@
 
 namespace platform
 {
-// Whether `folder` is a real folder (not a link) of this user that no one else may enter; false
-// with the reason otherwise.
-inline bool IsPrivateFolder(const std::string& folder, std::string& error)
+// Whether `folder` is a real folder (not a link) of this user that no one else may enter.
+inline kvl::Result<> CheckPrivateFolder(const std::string& folder)
 {
     struct stat info
     {
     };
     if (lstat(folder.c_str(), &info) != 0)
-        error = folder + ": " + std::strerror(errno);
-    else if (!S_ISDIR(info.st_mode))
-        error = folder + ": not a folder";
-    else if (info.st_uid != geteuid())
-        error = folder + ": belongs to another user (uid " + std::to_string(info.st_uid) + ")";
-    else if ((info.st_mode & 077) != 0)
-        error = folder + ": open to other users";
-    else
-        return true;
-    return false;
+        return kvl::Failure::FromErrno(folder);
+    if (!S_ISDIR(info.st_mode))
+        return kvl::Failure(folder + ": not a folder", ENOTDIR);
+    if (info.st_uid != geteuid())
+        return kvl::Failure(
+            folder + ": belongs to another user (uid " + std::to_string(info.st_uid) + ")", EPERM);
+    if ((info.st_mode & 077) != 0)
+        return kvl::Failure(folder + ": open to other users", EPERM);
+    return {};
 }
 
-// The runtime folder, or "" with the reason (naming the folder) when there is none to be had.
-inline std::string PrivateRuntimeFolder(std::string& error)
+// The runtime folder, or the reason (naming the folder) when there is none to be had.
+inline kvl::Result<std::string> PrivateRuntimeFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string ignored;
-    if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime, ignored))
-        return runtime;
+    if (runtime != nullptr && runtime[0] == '/' && CheckPrivateFolder(runtime))
+        return std::string(runtime);
     std::string base;
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
         base = cache;
     else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
         base = std::string(home) + "/.cache";
     else
-    {
-        error = "no runtime folder: XDG_RUNTIME_DIR is not a private folder of this user, and "
-                "neither XDG_CACHE_HOME nor HOME names a folder for one";
-        return {};
-    }
+        return kvl::Failure("no runtime folder: XDG_RUNTIME_DIR is not a private folder of this "
+                            "user, and neither XDG_CACHE_HOME nor HOME names a folder for one");
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
         std::strcpy(host, "localhost");
@@ -65,15 +61,10 @@ inline std::string PrivateRuntimeFolder(std::string& error)
     mkdir(base.c_str(), 0700);
     const std::string folder = base + "/korvel-runtime-" + host;
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    {
-        error = "runtime folder " + folder + ": " + std::strerror(errno);
-        return {};
-    }
-    if (!IsPrivateFolder(folder, error))
-    {
-        error = "runtime folder " + error + "; not used";
-        return {};
-    }
+        return kvl::Failure::FromErrno("runtime folder " + folder);
+    if (auto checked = CheckPrivateFolder(folder); !checked)
+        return kvl::Failure("runtime folder " + checked.Error().Message() + "; not used",
+                            checked.Error().Code());
     return folder;
 }
 } // namespace platform

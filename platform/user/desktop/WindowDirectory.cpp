@@ -1,7 +1,8 @@
 #include "platform/user/desktop/WindowDirectory.h"
 
-#include "platform/user/desktop/Profile.h"
+#include "platform/user/desktop/IniText.h"
 #include "platform/user/desktop/RuntimeFolder.h"
+#include "platform/user/desktop/TextFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,9 +53,9 @@ bool EndsWith(const std::string& text, const std::string& end)
 // the session, and every shown window would otherwise wait for two flushes.
 bool WriteTitle(const std::string& folder, const std::string& id, const std::string& title)
 {
-    std::string error;
-    return platform::ReplaceFileAtomically(folder + "/" + id + ".title", title, error,
-                                           platform::Durability::Volatile);
+    return platform::ReplaceFileAtomically(folder + "/" + id + ".title", title,
+                                           platform::Durability::Volatile)
+        .Ok();
 }
 
 // The lock file is locked before it gets its name, so no finder ever sees it free while its
@@ -128,37 +129,36 @@ char foreignWindow;
 
 namespace platform
 {
-std::string WindowDirectoryFolder(std::string& error)
+kvl::Result<std::string> WindowDirectoryFolder()
 {
-    const std::string runtime = PrivateRuntimeFolder(error);
-    if (runtime.empty())
-        return {};
-    const std::string folder = runtime + "/korvel-windows";
+    auto runtime = PrivateRuntimeFolder();
+    if (!runtime)
+        return runtime;
+    const std::string folder = *runtime + "/korvel-windows";
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    {
-        error = folder + ": " + std::strerror(errno);
-        return {};
-    }
+        return kvl::Failure::FromErrno(folder);
     // Only a folder of our own, closed to others, may hold our windows.
-    if (!IsPrivateFolder(folder, error))
-        return {};
+    if (auto checked = CheckPrivateFolder(folder); !checked)
+        return std::move(checked).Error();
     return folder;
 }
 
 int PublishWindow(const std::string& ansiTitle)
 {
-    std::string error;
-    const std::string folder = WindowDirectoryFolder(error);
-    if (folder.empty())
+    const auto found = WindowDirectoryFolder();
+    if (!found)
     {
         // Said once: without the folder no other program finds this one's windows (a second
         // start of the program does not see the first).
         static std::once_flag said;
-        std::call_once(
-            said,
-            [&error] { std::fprintf(stderr, "windows cannot be published: %s\n", error.c_str()); });
+        std::call_once(said,
+                       [&found] {
+                           std::fprintf(stderr, "windows cannot be published: %s\n",
+                                        found.Error().Message().c_str());
+                       });
         return 0;
     }
+    const std::string& folder = *found;
     auto& windows = OwnWindows();
     std::lock_guard<std::mutex> guard(windows.lock);
     const int token = windows.nextToken;
@@ -179,27 +179,25 @@ int PublishWindow(const std::string& ansiTitle)
 
 void UpdatePublishedWindow(int token, const std::string& ansiTitle)
 {
-    std::string error;
-    const std::string folder = WindowDirectoryFolder(error);
+    const auto folder = WindowDirectoryFolder();
     auto& windows = OwnWindows();
     std::lock_guard<std::mutex> guard(windows.lock);
     auto found = windows.published.find(token);
-    if (found == windows.published.end() || folder.empty())
+    if (found == windows.published.end() || !folder)
         return;
-    WriteTitle(folder, found->second.id, ansiTitle);
+    WriteTitle(*folder, found->second.id, ansiTitle);
 }
 
 void WithdrawWindow(int token)
 {
-    std::string error;
-    const std::string folder = WindowDirectoryFolder(error);
+    const auto folder = WindowDirectoryFolder();
     auto& windows = OwnWindows();
     std::lock_guard<std::mutex> guard(windows.lock);
     auto found = windows.published.find(token);
     if (found == windows.published.end())
         return;
-    if (!folder.empty())
-        RemoveEntry(folder, found->second.id);
+    if (folder)
+        RemoveEntry(*folder, found->second.id);
     close(found->second.lockFd);
     windows.published.erase(found);
 }
@@ -209,10 +207,10 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
 {
     if (className != nullptr && !platform::SameName(className, platform::kDialogClassName, true))
         return nullptr;
-    std::string error;
-    const std::string folder = platform::WindowDirectoryFolder(error);
-    if (folder.empty())
+    const auto directory = platform::WindowDirectoryFolder();
+    if (!directory)
         return nullptr;
+    const std::string& folder = *directory;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
         return nullptr;
@@ -242,9 +240,8 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
         const EntryState state = LockState(path);
         if (state == EntryState::Stale)
             RemoveEntry(folder, id);
-        bool missing = false;
         if (state == EntryState::Live)
-            if (auto title = platform::ReadWholeFile(folder + "/" + id + ".title", missing, error))
+            if (auto title = platform::ReadWholeFile(folder + "/" + id + ".title"))
                 found = windowName == nullptr || *title == windowName;
     }
     closedir(dir);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/kernel/Win32Types.h"
+#include "posix/Failure.h"
 
 #include <string>
 
@@ -23,9 +24,9 @@ void UpdatePublishedWindow(int token, const std::string& ansiTitle);
 void WithdrawWindow(int token);
 
 // The folder of the published windows, korvel-windows in the user's private runtime folder
-// (RuntimeFolder.h), or "" (with why) when it cannot be used safely: it must be a real folder
-// owned by this user and closed to everyone else.
-std::string WindowDirectoryFolder(std::string& error);
+// (RuntimeFolder.h), or the reason it cannot be used safely: it must be a real folder owned by
+// this user and closed to everyone else.
+kvl::Result<std::string> WindowDirectoryFolder();
 
 // The window class every top-level window of this platform has: they are all dialogs.
 inline constexpr const char* kDialogClassName = "#32770";
