@@ -11,8 +11,9 @@ IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
 namespace
 {
-constexpr int kItemHeightRole = Qt::UserRole + 1;
-constexpr int kItemDataRole = Qt::UserRole + 2;
+using platform::kItemHeightRole;
+// The program's item data of an entry (SetItemData), beside the measured height.
+constexpr int kItemDataRole = platform::kItemHeightRole + 1;
 
 platform::ComboWidget* ComboOf(HWND hwnd)
 {

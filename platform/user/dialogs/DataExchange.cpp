@@ -136,7 +136,7 @@ std::vector<HWND> RadioGroup(HWND dialog, HWND first)
         else if (inside && (child->style & WS_GROUP))
             break;
         if (inside && child->windowClass == platform::WindowClass::Button &&
-            (child->style & 0x0Fu) == BS_AUTORADIOBUTTON)
+            (child->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
             group.push_back(child);
     }
     return group;

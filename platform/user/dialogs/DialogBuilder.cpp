@@ -26,9 +26,6 @@ namespace platform
 {
 namespace
 {
-// The default limit of a single-line edit control on the original system.
-constexpr int kDefaultEditLimit = 30000;
-
 bool IsLineBreak(QChar ch)
 {
     return ch == QLatin1Char('\r') || ch == QLatin1Char('\n');
@@ -246,7 +243,7 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
     {
         const DialogItem& item = tpl.items[index];
         const QRect rect = DialogRectToPixels(units, item.x, item.y, item.cx, item.cy);
-        const DWORD kind = item.style & 0x0Fu;
+        const DWORD kind = item.style & BS_TYPEMASK;
         QWidget* control = nullptr;
         WindowClass controlClass = WindowClass::Static;
         const bool startsGroup = (item.style & WS_GROUP) != 0;
@@ -277,7 +274,7 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
                 radioGroup->addButton(radio);
                 control = radio;
             }
-            else if (kind == BS_AUTOCHECKBOX || kind == 0x0002u /* BS_CHECKBOX */)
+            else if (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX)
                 control = new QCheckBox(ControlText(item.text, true), frame);
             else
             {
@@ -305,7 +302,8 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
         else if (strcasecmp(item.windowClass, "COMBOBOX") == 0)
         {
             controlClass = WindowClass::ComboBox;
-            const bool ownerDrawn = (item.style & (CBS_OWNERDRAWVARIABLE | 0x0010u)) != 0;
+            const bool ownerDrawn =
+                (item.style & (CBS_OWNERDRAWVARIABLE | CBS_OWNERDRAWFIXED)) != 0;
             auto* combo = new ComboWidget(frame, ownerDrawn);
             combo->droppedHeight = rect.height();
             control = combo;
@@ -314,7 +312,7 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
         {
             controlClass = WindowClass::Static;
             auto* label = new StaticWidget(frame);
-            const DWORD type = item.style & 0x1Fu;
+            const DWORD type = item.style & SS_TYPEMASK;
             if (type == SS_ICON)
             {
                 HICON icon = LoadIconResource(ResourceNumber(item.text));

@@ -107,7 +107,7 @@ bool IsPushButton(HWND hwnd)
     HWND__* record = Record(hwnd);
     if (record == nullptr || record->windowClass != WindowClass::Button)
         return false;
-    const DWORD kind = record->style & 0x0Fu;
+    const DWORD kind = record->style & BS_TYPEMASK;
     return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
 }
 
@@ -504,7 +504,7 @@ void ComboWidget::showPopup()
     if (droppedHeight > 0 && count() > 0)
     {
         int entry = itemHeight;
-        const QVariant measured = itemData(0, Qt::UserRole + 1);
+        const QVariant measured = itemData(0, kItemHeightRole);
         if (measured.isValid() && measured.toInt() > 0)
             entry = measured.toInt();
         if (entry <= 0)
@@ -541,7 +541,7 @@ QSize OwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const QVariant height = index.data(Qt::UserRole + 1);
+    const QVariant height = index.data(kItemHeightRole);
     if (height.isValid() && height.toInt() > 0)
         size.setHeight(height.toInt());
     else if (combo_->itemHeight > 0)

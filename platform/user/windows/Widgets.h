@@ -62,13 +62,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The text limit of a single-line edit control until the program sets one, as on the original.
+inline constexpr int kDefaultEditLimit = 30000;
+
 class EditWidget : public QLineEdit, public WindowWidget
 {
 public:
     explicit EditWidget(QWidget* parent);
     // The text limit (EM_LIMITTEXT). It holds typing and pasting only: a text the program sets
     // may be longer, as on the original system. Qt's own maximum stays out of the way.
-    int limit = 30000;
+    int limit = kDefaultEditLimit;
     // The text as last accepted, against which the next change is checked.
     QString accepted;
     // Set while the program itself sets or inserts text (SetWindowText, EM_REPLACESEL): that text
@@ -106,6 +109,9 @@ protected:
 
 // Makes the checked button of `group` its tab stop (`tabStop`, the template's, while none is).
 void RadioGroupTabStop(QButtonGroup* group, QAbstractButton* tabStop);
+
+// The height of an entry of a list of entries of variable height, as its object measured it.
+inline constexpr int kItemHeightRole = Qt::UserRole + 1;
 
 class ComboWidget : public QComboBox, public WindowWidget
 {
