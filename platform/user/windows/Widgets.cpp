@@ -35,11 +35,6 @@ HWND HandleOfWidget(const QWidget* widget)
     return record != nullptr && record->widget == widget ? hwnd : nullptr;
 }
 
-HWND WindowOf(const QWidget* widget)
-{
-    return HandleOfWidget(widget);
-}
-
 bool OwnedBy(const QWidget* window, const QWidget* ancestor)
 {
     for (const QWidget* w = window; w != nullptr;
