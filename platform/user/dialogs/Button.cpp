@@ -1,9 +1,11 @@
 #include "platform/user/dialogs/Button.h"
 
+#include "platform/user/dialogs/ControlClasses.h"
 #include "platform/user/windows/WindowRecord.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QGroupBox>
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 
@@ -11,6 +13,40 @@ CButton::CButton() = default;
 
 namespace platform
 {
+namespace
+{
+// A push button, a radio button and a check box show their text beside them; a group box over
+// its frame.
+void SetButtonText(HWND hwnd, const QString& text)
+{
+    HWND__* record = Record(hwnd);
+    QWidget* widget = record != nullptr ? record->widget.data() : nullptr;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        group->setTitle(text);
+}
+
+QString ButtonText(HWND hwnd)
+{
+    HWND__* record = Record(hwnd);
+    QWidget* widget = record != nullptr ? record->widget.data() : nullptr;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget))
+        return group->title();
+    return QString();
+}
+} // namespace
+
+WindowClassProcedures ButtonClass()
+{
+    return {.windowProc = &ControlWindowProc,
+            .setText = &SetButtonText,
+            .text = &ButtonText,
+            .makeObject = []() -> std::unique_ptr<CWnd> { return std::make_unique<CButton>(); }};
+}
+
 void SetButtonCheck(HWND hwnd, int check)
 {
     HWND__* record = Record(hwnd);

@@ -1,6 +1,7 @@
 #include "platform/user/dialogs/ComboBox.h"
 
 #include "platform/user/dialogs/Accessibility.h"
+#include "platform/user/dialogs/ControlClasses.h"
 #include "platform/user/windows/Widgets.h"
 #include "platform/user/windows/WindowRecord.h"
 
@@ -27,7 +28,25 @@ bool VariableHeight(HWND hwnd)
     HWND__* record = platform::Record(hwnd);
     return record != nullptr && (record->style & CBS_OWNERDRAWVARIABLE) != 0;
 }
+
+// A drop-down list's text is its selected entry's; the program cannot set it.
+QString ComboText(HWND hwnd)
+{
+    platform::ComboWidget* combo = ComboOf(hwnd);
+    return combo != nullptr ? combo->currentText() : QString();
+}
 } // namespace
+
+namespace platform
+{
+WindowClassProcedures ComboBoxClass()
+{
+    return {.windowProc = &ControlWindowProc,
+            .setText = [](HWND, const QString&) {},
+            .text = &ComboText,
+            .makeObject = []() -> std::unique_ptr<CWnd> { return std::make_unique<CComboBox>(); }};
+}
+} // namespace platform
 
 CComboBox::CComboBox() = default;
 

@@ -1,18 +1,114 @@
 #include "platform/user/dialogs/Edit.h"
 
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Text.h"
+#include "platform/user/dialogs/ControlClasses.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/windows/Widgets.h"
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 
+namespace platform
+{
 namespace
 {
-platform::EditWidget* EditOf(HWND hwnd)
+EditWidget* EditOf(HWND hwnd)
 {
-    HWND__* record = platform::Record(hwnd);
-    return record != nullptr ? dynamic_cast<platform::EditWidget*>(record->widget.data()) : nullptr;
+    HWND__* record = Record(hwnd);
+    return record != nullptr ? dynamic_cast<EditWidget*>(record->widget.data()) : nullptr;
+}
+
+// WM_CHAR: a typed character goes in where the cursor stands (replacing the selection); a
+// backspace takes the character before it.
+void EditChar(EditWidget* edit, UINT ch)
+{
+    if (edit->isReadOnly())
+    {
+        Beep(0, 0);
+        return;
+    }
+    if (ch == '\b')
+    {
+        edit->backspace();
+        return;
+    }
+    const char32_t cp = AnsiCodePoint(static_cast<unsigned char>(ch));
+    if (cp == 0 || ch < 0x20)
+        return;
+    // At the limit the control refuses the character with a beep, as the original does.
+    const int kept = static_cast<int>(edit->text().size() - edit->selectedText().size());
+    if (kept >= edit->limit)
+    {
+        Beep(0, 0);
+        return;
+    }
+    edit->insert(QString::fromUcs4(&cp, 1));
+}
+
+// The edit's window procedure: typed characters, and the focus told to the parent.
+LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CHAR:
+        if (EditWidget* edit = EditOf(hwnd))
+            EditChar(edit, static_cast<UINT>(wParam));
+        return 0;
+    case WM_SETFOCUS:
+        Notify(hwnd, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        Notify(hwnd, EN_KILLFOCUS);
+        return 0;
+    default:
+        return ControlWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+void SetEditText(HWND hwnd, const QString& text)
+{
+    EditWidget* edit = EditOf(hwnd);
+    if (edit == nullptr)
+        return;
+    const bool same = edit->text() == text;
+    edit->SetTextAsProgram(text);
+    // A new text is a change even when it reads the same, as for the original control.
+    if (same)
+        Notify(hwnd, EN_CHANGE);
+}
+
+QString EditText(HWND hwnd)
+{
+    EditWidget* edit = EditOf(hwnd);
+    return edit != nullptr ? edit->text() : QString();
+}
+
+void WipeEdit(HWND hwnd)
+{
+    EditWidget* edit = EditOf(hwnd);
+    if (edit == nullptr)
+        return;
+    // The edit's text and the text it lays out to draw (its own copy: the toolkit makes one to
+    // replace characters it cannot draw), and the text as last accepted.
+    WipeStoredText(edit->text());
+    WipeStoredText(edit->displayText());
+    WipeStoredText(edit->accepted);
+    edit->accepted.clear();
+    edit->clear();
 }
 } // namespace
+
+WindowClassProcedures EditClass()
+{
+    return {.windowProc = &EditWindowProc,
+            .setText = &SetEditText,
+            .text = &EditText,
+            .wipeText = &WipeEdit,
+            .makeObject = []() -> std::unique_ptr<CWnd> { return std::make_unique<CEdit>(); }};
+}
+} // namespace platform
+
+using platform::EditOf;
 
 CEdit::CEdit() = default;
 

@@ -1,5 +1,6 @@
 #include "platform/user/dialogs/Static.h"
 
+#include "platform/user/dialogs/ControlClasses.h"
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/gdi/ResourceLoad.h"
 #include "platform/user/windows/WindowRecord.h"
@@ -16,7 +17,40 @@ QLabel* LabelOf(HWND hwnd)
     HWND__* record = platform::Record(hwnd);
     return record != nullptr ? qobject_cast<QLabel*>(record->widget.data()) : nullptr;
 }
+
+void SetStaticText(HWND hwnd, const QString& text)
+{
+    if (QLabel* label = LabelOf(hwnd))
+        label->setText(text);
+}
+
+QString StaticText(HWND hwnd)
+{
+    QLabel* label = LabelOf(hwnd);
+    return label != nullptr ? label->text() : QString();
+}
+
+void WipeStatic(HWND hwnd)
+{
+    if (QLabel* label = LabelOf(hwnd))
+    {
+        platform::WipeStoredText(label->text());
+        label->clear();
+    }
+}
 } // namespace
+
+namespace platform
+{
+WindowClassProcedures StaticClass()
+{
+    return {.windowProc = &ControlWindowProc,
+            .setText = &SetStaticText,
+            .text = &StaticText,
+            .wipeText = &WipeStatic,
+            .makeObject = []() -> std::unique_ptr<CWnd> { return std::make_unique<CStatic>(); }};
+}
+} // namespace platform
 
 CStatic::CStatic() = default;
 

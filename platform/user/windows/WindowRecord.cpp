@@ -90,6 +90,18 @@ MessageQueue* Queue()
 
 namespace platform
 {
+bool IsTopLevelClass(WindowClass cls)
+{
+    return cls == WindowClass::Dialog || cls == WindowClass::Sheet ||
+           cls == WindowClass::MessageBox;
+}
+
+bool IsControlClass(WindowClass cls)
+{
+    return cls == WindowClass::Button || cls == WindowClass::Edit || cls == WindowClass::Static ||
+           cls == WindowClass::ComboBox;
+}
+
 HWND CreateWindowRecord(WindowClass cls, QWidget* widget, CWnd* wnd, HWND parent, int id,
                         DWORD style, UINT templateId)
 {
@@ -261,11 +273,7 @@ std::string ToAnsi(const QString& text)
 HWND FindChild(HWND parent, int id)
 {
     for (HWND__* record : Live())
-        if (record->parent == parent && record->id == id &&
-            record->windowClass != WindowClass::Page &&
-            record->windowClass != WindowClass::Dialog &&
-            record->windowClass != WindowClass::Sheet &&
-            record->windowClass != WindowClass::MessageBox)
+        if (record->parent == parent && record->id == id && IsControlClass(record->windowClass))
             return record;
     return nullptr;
 }
@@ -274,10 +282,7 @@ std::vector<HWND> Children(HWND parent)
 {
     std::vector<HWND> children;
     for (HWND__* record : Live())
-        if (record->parent == parent && (record->windowClass == WindowClass::Button ||
-                                         record->windowClass == WindowClass::Edit ||
-                                         record->windowClass == WindowClass::Static ||
-                                         record->windowClass == WindowClass::ComboBox))
+        if (record->parent == parent && IsControlClass(record->windowClass))
             children.push_back(record);
     return children;
 }
@@ -286,10 +291,7 @@ std::vector<HWND> TopLevelWindows()
 {
     std::vector<HWND> windows;
     for (HWND__* record : Live())
-        if ((record->windowClass == WindowClass::Dialog ||
-             record->windowClass == WindowClass::Sheet ||
-             record->windowClass == WindowClass::MessageBox) &&
-            record->widget && record->widget->isVisible())
+        if (IsTopLevelClass(record->windowClass) && record->widget && record->widget->isVisible())
             windows.push_back(record);
     return windows;
 }

@@ -30,6 +30,10 @@ enum class WindowClass
     ComboBox,
     MessageBox
 };
+// A dialog, a property sheet, a message box: the top-level windows.
+bool IsTopLevelClass(WindowClass cls);
+// A button, an edit, a static, a combo box: the children of a dialog, a page or a message box.
+bool IsControlClass(WindowClass cls);
 } // namespace platform
 
 struct HWND__
@@ -87,7 +91,10 @@ public:
 };
 const CurrentMessage* CurrentMessageOf(const CWnd* wnd);
 
-// The windows' default processing by window class.
+// The default processing of a message (CWnd::DefWindowProc): the procedure of the window's class
+// (UpperWings.h), which leaves to DefaultWindowProc what it does nothing special with.
+LRESULT ClassWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The default processing every window shares, whatever its class (the original's DefWindowProc).
 LRESULT DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Title publication for FindWindowA: shown top-level windows with a title.
