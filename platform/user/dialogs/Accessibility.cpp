@@ -1,7 +1,7 @@
 #include "platform/user/dialogs/Accessibility.h"
 
 #include "platform/user/dialogs/DialogBuilder.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/windows/WindowWidget.h"
 #include "platform/user/windows/WindowRecord.h"
 
 #include <QAbstractItemView>

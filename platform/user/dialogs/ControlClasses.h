@@ -5,14 +5,47 @@
 // message box) in DialogFrame.cpp.
 #pragma once
 
+#include "platform/user/base/DialogTemplate.h"
 #include "platform/user/windows/UpperWings.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QWidget;
 
 namespace platform
 {
+// Each control class makes its widget from the template's item, inside `frame`; the dialog
+// builder places it, sets its focus policy and tab order, and gives it its window.
+
+// The edit (Edit.cpp).
 WindowClassProcedures EditClass();
+QWidget* MakeEdit(const DialogItem& item, QWidget* frame);
+// The text limit of an edit control (EM_LIMITTEXT; 0: the largest).
+void SetEditLimit(HWND edit, int maxChars);
+
+// The button (Button.cpp): a push button, a check box or a group box; an automatic radio button
+// alone, which the builder puts in its group.
 WindowClassProcedures ButtonClass();
+QWidget* MakeButton(const DialogItem& item, QWidget* frame);
+QAbstractButton* MakeRadioButton(const DialogItem& item, QWidget* frame);
+// Makes the checked button of `group` its tab stop (`tabStop`, the template's, while none is).
+void RadioGroupTabStop(QButtonGroup* group, QAbstractButton* tabStop);
+// A push button or a default push button (what Enter presses).
+bool IsPushButton(HWND hwnd);
+
+// The static (Static.cpp): text, an icon or a bitmap. A text with a mnemonic is left empty for
+// the builder, which shows the mnemonic once it knows the control the mnemonic gives the focus to.
 WindowClassProcedures StaticClass();
+QLabel* MakeStatic(const DialogItem& item, QWidget* frame);
+bool HasMnemonicText(const DialogItem& item);
+
+// The combo box (ComboBox.cpp); `droppedHeight` is the template's height in pixels: the
+// selection field and the dropped list.
 WindowClassProcedures ComboBoxClass();
+QWidget* MakeComboBox(const DialogItem& item, QWidget* frame, int droppedHeight);
+
+// The frames (DialogFrame.cpp).
 // A dialog, a property sheet, a message box.
 WindowClassProcedures DialogFrameClass();
 WindowClassProcedures PageClass();

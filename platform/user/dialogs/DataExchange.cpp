@@ -4,7 +4,8 @@
 #include "platform/user/dialogs/Button.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/dialogs/MessageBox.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/dialogs/ControlClasses.h"
+#include "platform/user/windows/WindowWidget.h"
 #include "platform/user/windows/WindowRecord.h"
 
 #include <QLineEdit>

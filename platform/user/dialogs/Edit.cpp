@@ -3,8 +3,15 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
 #include "platform/user/dialogs/ControlClasses.h"
-#include "platform/user/dialogs/DialogBuilder.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/windows/KeyInput.h"
+#include "platform/user/windows/WindowWidget.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QValidator>
+
+#include <algorithm>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 
@@ -12,6 +19,227 @@ namespace platform
 {
 namespace
 {
+// The text limit of a single-line edit control until the program sets one, as on the original.
+constexpr int kDefaultEditLimit = 30000;
+
+// The edit's widget: a key typed into it becomes WM_CHAR (the window procedure below types the
+// character), and what the owner pastes, drops or commits through an input method is held to
+// the control's rules (AnsiValidator).
+class EditWidget : public QLineEdit, public WindowWidget
+{
+public:
+    explicit EditWidget(QWidget* parent);
+    // The text limit (EM_LIMITTEXT). It holds typing and pasting only: a text the program sets
+    // may be longer, as on the original system. Qt's own maximum stays out of the way.
+    int limit = kDefaultEditLimit;
+    // The text as last accepted, against which the next change is checked.
+    QString accepted;
+    // Set while the program itself sets or inserts text (SetWindowText, EM_REPLACESEL): that text
+    // is taken whole. What the owner inserts (typed, pasted, dropped, committed by an input
+    // method) ends at its first line break, as in the original single-line edit.
+    bool settingByProgram = false;
+    void SetTextAsProgram(const QString& text);
+    void InsertAsProgram(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+EditWidget::EditWidget(QWidget* parent) : QLineEdit(parent)
+{
+    setMaxLength(0x7fffffff);
+    QObject::connect(this, &QLineEdit::textChanged,
+                     [this](const QString& text) { accepted = text; });
+    // Every change of the text, the owner's or the program's, tells the parent (EN_CHANGE), once
+    // the widget is a window's.
+    QObject::connect(this, &QLineEdit::textChanged, [this] { Notify(hwnd, EN_CHANGE); });
+}
+
+void EditWidget::SetTextAsProgram(const QString& text)
+{
+    const bool was = settingByProgram;
+    settingByProgram = true;
+    setText(text);
+    settingByProgram = was;
+}
+
+void EditWidget::InsertAsProgram(const QString& text)
+{
+    const bool was = settingByProgram;
+    settingByProgram = true;
+    insert(text);
+    settingByProgram = was;
+}
+
+void EditWidget::keyPressEvent(QKeyEvent* event)
+{
+    const HWND self = hwnd;
+    if (!IsLiveWindow(self))
+    {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const TypedKey key = TranslateKey(*event);
+    if (key.characters.empty())
+    {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (key.plainAlt)
+    {
+        // ALT with a key that is no mnemonic of the dialog: the original beeps and types nothing.
+        Beep(0, 0);
+        return;
+    }
+    const LPARAM keyData = MAKELPARAM(1, CharKeyFlags(key));
+    for (char32_t cp : key.characters)
+    {
+        unsigned char ansi = 0;
+        if (cp == U'\b')
+            ansi = '\b';
+        else if (!AnsiFromCodePoint(cp, ansi))
+        {
+            // The program's text is Windows-1252: a character it cannot hold is refused here.
+            Beep(0, 0);
+            continue;
+        }
+        SendTo(self, WM_CHAR, ansi, keyData);
+        if (!IsLiveWindow(self))
+            return;
+    }
+}
+
+void EditWidget::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (IsLiveWindow(hwnd))
+        SendTo(hwnd, WM_SETFOCUS, 0, 0);
+}
+
+void EditWidget::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (IsLiveWindow(hwnd))
+        SendTo(hwnd, WM_KILLFOCUS, 0, 0);
+}
+
+void EditWidget::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    PaintWindow(this, hwnd);
+}
+
+bool IsLineBreak(QChar ch)
+{
+    return ch == QLatin1Char('\r') || ch == QLatin1Char('\n');
+}
+
+// Where `after` differs from `before` by one inserted piece [start, end) (which replaced what was
+// selected): the cursor stands at the piece's end after a paste, a drop or an input method's
+// commit, and what follows the cursor was there before. Without that, the first and last
+// differences bound the piece.
+std::pair<int, int> InsertedPiece(const QString& before, const QString& after, int cursor)
+{
+    const int tail = static_cast<int>(after.size()) - cursor;
+    int kept = static_cast<int>(before.size()) - tail;
+    int end = cursor;
+    if (cursor < 0 || cursor > after.size() || kept < 0 ||
+        QStringView(after).mid(cursor) != QStringView(before).mid(kept))
+    {
+        int suffix = 0;
+        while (suffix < after.size() && suffix < before.size() &&
+               after[after.size() - 1 - suffix] == before[before.size() - 1 - suffix])
+            ++suffix;
+        end = static_cast<int>(after.size()) - suffix;
+        kept = static_cast<int>(before.size()) - suffix;
+    }
+    int start = 0;
+    while (start < end && start < kept && after[start] == before[start])
+        ++start;
+    return {start, end};
+}
+
+// What an edit takes from the owner, by typing, pasting, dropping or an input method, as the
+// original single-line edit takes it: an inserted piece up to its first line break (CR or LF),
+// without the characters that Windows-1252 cannot hold, and only as much of it as fits within
+// the control's limit. A piece cut for either of the last two reasons beeps; one of which nothing
+// is left is refused whole (the text and its selection stay), also with a beep. A text the
+// program sets or inserts itself is taken whole.
+class AnsiValidator : public QValidator
+{
+public:
+    explicit AnsiValidator(EditWidget* edit) : QValidator(edit), edit_(edit) {}
+    State validate(QString& input, int& cursor) const override
+    {
+        if (edit_->settingByProgram)
+            return Holdable(input) ? Acceptable : Invalid;
+        const auto [start, end] = InsertedPiece(edit_->accepted, input, cursor);
+        int offered = end; // the piece ends at its first line break
+        for (int i = start; i < end; ++i)
+            if (IsLineBreak(input[i]))
+            {
+                offered = i;
+                break;
+            }
+        bool cut = false;
+        QString piece;
+        for (char32_t cp : QStringView(input).mid(start, offered - start).toUcs4())
+        {
+            unsigned char byte = 0;
+            if (AnsiFromCodePoint(cp, byte))
+                piece += QChar(cp); // Windows-1252 holds nothing outside the first plane
+            else
+                cut = true;
+        }
+        // What the piece does not replace stays, even past the limit (a longer text that the
+        // program set); the piece gets only the room left.
+        const int kept = static_cast<int>(input.size()) - (end - start);
+        const int room = std::max(0, edit_->limit - kept);
+        if (piece.size() > room)
+        {
+            piece.truncate(room);
+            cut = true;
+        }
+        if (cut && piece.isEmpty())
+        {
+            Beep(0, 0);
+            return Invalid;
+        }
+        if (cut)
+            Beep(0, 0);
+        // Taken whole: the input stands as it is, with no new copy of the text (a password field's
+        // text is wiped where the field keeps it, not in copies left behind).
+        if (!cut && offered == end)
+            return Acceptable;
+        input = input.left(start) + piece + input.mid(end);
+        cursor = start + static_cast<int>(piece.size());
+        return Acceptable;
+    }
+
+private:
+    static bool Holdable(const QString& text)
+    {
+        for (char32_t cp : text.toUcs4())
+        {
+            unsigned char byte = 0;
+            if (!AnsiFromCodePoint(cp, byte))
+                return false;
+        }
+        return true;
+    }
+
+    EditWidget* edit_;
+};
+
+bool Has(DWORD style, DWORD bit)
+{
+    return (style & bit) == bit;
+}
+
 EditWidget* EditOf(HWND hwnd)
 {
     HWND__* record = Record(hwnd);
@@ -98,6 +326,23 @@ void WipeEdit(HWND hwnd)
 }
 } // namespace
 
+QWidget* MakeEdit(const DialogItem& item, QWidget* frame)
+{
+    auto* edit = new EditWidget(frame);
+    edit->setFrame((item.style & WS_BORDER) != 0 || (item.exStyle & WS_EX_CLIENTEDGE) != 0);
+    edit->setEchoMode(Has(item.style, ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
+    edit->setReadOnly(Has(item.style, ES_READONLY));
+    edit->setValidator(new AnsiValidator(edit));
+    edit->SetTextAsProgram(ToQString(item.text));
+    return edit;
+}
+
+void SetEditLimit(HWND edit, int maxChars)
+{
+    if (EditWidget* widget = EditOf(edit))
+        widget->limit = maxChars > 0 ? maxChars : 0x7ffffffe;
+}
+
 WindowClassProcedures EditClass()
 {
     return {.windowProc = &EditWindowProc,
@@ -109,6 +354,7 @@ WindowClassProcedures EditClass()
 } // namespace platform
 
 using platform::EditOf;
+using platform::EditWidget;
 
 CEdit::CEdit() = default;
 
@@ -119,13 +365,13 @@ void CEdit::LimitText(int maxChars)
 
 UINT CEdit::GetLimitText() const
 {
-    platform::EditWidget* edit = EditOf(m_hWnd);
+    EditWidget* edit = EditOf(m_hWnd);
     return edit != nullptr ? static_cast<UINT>(edit->limit) : 0;
 }
 
 void CEdit::SetSel(int start, int end, BOOL)
 {
-    platform::EditWidget* edit = EditOf(m_hWnd);
+    EditWidget* edit = EditOf(m_hWnd);
     if (edit == nullptr)
         return;
     const int length = static_cast<int>(edit->text().size());
@@ -150,7 +396,7 @@ void CEdit::SetSel(DWORD selection, BOOL noScroll)
 void CEdit::GetSel(int& start, int& end) const
 {
     start = end = 0;
-    platform::EditWidget* edit = EditOf(m_hWnd);
+    EditWidget* edit = EditOf(m_hWnd);
     if (edit == nullptr)
         return;
     if (edit->hasSelectedText())
@@ -171,19 +417,19 @@ DWORD CEdit::GetSel() const
 
 void CEdit::ReplaceSel(LPCSTR text, BOOL)
 {
-    if (platform::EditWidget* edit = EditOf(m_hWnd))
+    if (EditWidget* edit = EditOf(m_hWnd))
         edit->InsertAsProgram(platform::ToQString(text));
 }
 
 void CEdit::Clear()
 {
-    if (platform::EditWidget* edit = EditOf(m_hWnd); edit && edit->hasSelectedText())
+    if (EditWidget* edit = EditOf(m_hWnd); edit && edit->hasSelectedText())
         edit->del();
 }
 
 BOOL CEdit::SetReadOnly(BOOL readOnly)
 {
-    platform::EditWidget* edit = EditOf(m_hWnd);
+    EditWidget* edit = EditOf(m_hWnd);
     if (edit == nullptr)
         return FALSE;
     edit->setReadOnly(readOnly != FALSE);

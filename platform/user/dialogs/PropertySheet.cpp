@@ -6,9 +6,11 @@
 #include "platform/user/dialogs/DialogUnits.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/dialogs/DialogFrame.h"
+#include "platform/user/windows/WindowWidget.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <cstdio>

@@ -4,9 +4,13 @@
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/gdi/ResourceLoad.h"
 #include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/WindowWidget.h"
 
 #include <QLabel>
 #include <QPixmap>
+
+#include <cstdlib>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
@@ -42,6 +46,67 @@ void WipeStatic(HWND hwnd)
 
 namespace platform
 {
+namespace
+{
+// The static's widget: a label that shows what the program drew into it.
+class StaticWidget : public QLabel, public WindowWidget
+{
+public:
+    explicit StaticWidget(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+StaticWidget::StaticWidget(QWidget* parent) : QLabel(parent) {}
+
+void StaticWidget::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    PaintWindow(this, hwnd);
+}
+
+UINT ResourceNumber(const char* text)
+{
+    if (text == nullptr || text[0] != '#')
+        return 0;
+    return static_cast<UINT>(std::strtoul(text + 1, nullptr, 10));
+}
+} // namespace
+
+bool HasMnemonicText(const DialogItem& item)
+{
+    const DWORD type = item.style & SS_TYPEMASK;
+    return type != SS_ICON && type != SS_BITMAP && item.text != nullptr &&
+           std::strchr(item.text, '&') != nullptr;
+}
+
+QLabel* MakeStatic(const DialogItem& item, QWidget* frame)
+{
+    auto* label = new StaticWidget(frame);
+    const DWORD type = item.style & SS_TYPEMASK;
+    if (type == SS_ICON)
+    {
+        HICON icon = LoadIconResource(ResourceNumber(item.text));
+        label->setPixmap(IconPixmap(icon, 32, label->devicePixelRatioF()));
+    }
+    else if (type == SS_BITMAP)
+    {
+        CBitmap bitmap;
+        if (bitmap.LoadBitmap(ResourceNumber(item.text)))
+            label->setPixmap(QPixmap::fromImage(bitmap.m_hObject->image));
+    }
+    else
+    {
+        label->setWordWrap(true);
+        label->setAlignment((type == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        if (!HasMnemonicText(item))
+            label->setText(ToQString(item.text));
+    }
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
 WindowClassProcedures StaticClass()
 {
     return {.windowProc = &ControlWindowProc,

@@ -4,7 +4,7 @@
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/dialogs/PropertySheet.h"
 #include "platform/user/windows/WindowRecord.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/windows/WindowWidget.h"
 #include "platform/user/windows/Wnd.h"
 
 #include <QPixmap>

@@ -6,7 +6,7 @@
 #include "platform/user/desktop/WindowDirectory.h"
 #include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/windows/WindowWidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -182,9 +182,10 @@ void DestroyWindowRecord(HWND hwnd)
     if (QWidget* widget = record->widget.data())
     {
         if (auto* windowWidget = dynamic_cast<WindowWidget*>(widget))
+        {
             windowWidget->hwnd = nullptr;
-        if (auto* dialog = dynamic_cast<DialogWidget*>(widget))
-            dialog->closingByLayer = true;
+            windowWidget->closingByLayer = true;
+        }
         widget->hide();
         // The widget may be inside one of its own event handlers (a button that destroys its
         // dialog); Qt deletes it once control is back in the event loop.

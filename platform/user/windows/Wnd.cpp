@@ -7,7 +7,7 @@
 #include "platform/user/windows/WindowRecord.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/WindowSurface.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/windows/WindowWidget.h"
 
 #include <QApplication>
 #include <QCoreApplication>
