@@ -125,18 +125,22 @@ QWidget* MakeButton(const DialogItem& item, QWidget* frame)
         box->setFocusPolicy(Qt::NoFocus);
         return box;
     }
-    QAbstractButton* button = nullptr;
     if (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX)
-        button = new QCheckBox(ControlText(item.text, true), frame);
-    else
     {
-        auto* push = new QPushButton(ControlText(item.text, true), frame);
-        // The dialog manager's default frame: heavy on the default push button, and on a push
-        // button while it has the focus.
-        push->setAutoDefault(true);
-        push->setDefault(kind == BS_DEFPUSHBUTTON);
-        button = push;
+        auto* box = new QCheckBox(ControlText(item.text, true), frame);
+        TellClicks(box);
+        return box;
     }
+    return MakePushButton(ControlText(item.text, true), frame, kind == BS_DEFPUSHBUTTON);
+}
+
+QPushButton* MakePushButton(const QString& text, QWidget* parent, bool isDefault)
+{
+    auto* button = new QPushButton(text, parent);
+    // The dialog manager's default frame: heavy on the default push button, and on a push button
+    // while it has the focus.
+    button->setAutoDefault(true);
+    button->setDefault(isDefault);
     TellClicks(button);
     return button;
 }

@@ -11,6 +11,8 @@
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace platform
@@ -29,6 +31,8 @@ void SetEditLimit(HWND edit, int maxChars);
 WindowClassProcedures ButtonClass();
 QWidget* MakeButton(const DialogItem& item, QWidget* frame);
 QAbstractButton* MakeRadioButton(const DialogItem& item, QWidget* frame);
+// A push button of the layer's own windows (a message box's, a property sheet's) as of a template.
+QPushButton* MakePushButton(const QString& text, QWidget* parent, bool isDefault);
 // Makes the checked button of `group` its tab stop (`tabStop`, the template's, while none is).
 void RadioGroupTabStop(QButtonGroup* group, QAbstractButton* tabStop);
 // A push button or a default push button (what Enter presses).

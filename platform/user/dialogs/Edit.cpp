@@ -3,7 +3,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
 #include "platform/user/dialogs/ControlClasses.h"
-#include "platform/user/windows/KeyInput.h"
+#include "platform/user/desktop/KeyboardLayout.h"
 #include "platform/user/windows/WindowWidget.h"
 
 #include <QKeyEvent>
@@ -11,6 +11,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
@@ -21,6 +22,69 @@ namespace
 {
 // The text limit of a single-line edit control until the program sets one, as on the original.
 constexpr int kDefaultEditLimit = 30000;
+
+// What a key press types into the edit. This is where the thread's keyboard layout decides the
+// characters of a physical key; until a layout other than the owner's own is active, the
+// windowing system's text passes unchanged.
+struct TypedKey
+{
+    std::u32string characters; // empty: the key types nothing (an editing or navigation key)
+    bool altHeld;              // ALT down, which includes AltGr (reported as Ctrl+Alt)
+    bool plainAlt;             // ALT without Ctrl or AltGr: a mnemonic, not a character
+    UINT scanCode;             // 0 when the windowing system gives none
+    bool autoRepeat;
+};
+
+// X11's modifier bit for ISO_Level3_Shift (AltGr) in the native key state.
+constexpr quint32 kX11Mod5 = 0x80;
+// X11's Caps Lock bit in the native key state.
+constexpr quint32 kX11Lock = 0x02;
+
+TypedKey TranslateKey(const QKeyEvent& event)
+{
+    TypedKey key{};
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool altGr = (mods & Qt::GroupSwitchModifier) != 0 ||
+                       (event.nativeModifiers() & kX11Mod5) != 0 ||
+                       ((mods & Qt::AltModifier) && (mods & Qt::ControlModifier));
+    key.altHeld = altGr || (mods & Qt::AltModifier) != 0;
+    key.plainAlt = (mods & Qt::AltModifier) && !altGr;
+    key.scanCode = event.nativeScanCode() > 8 ? event.nativeScanCode() - 8 : 0; // X keycode
+    key.autoRepeat = event.isAutoRepeat();
+    if (event.key() == Qt::Key_Backspace && !(mods & Qt::ControlModifier))
+    {
+        key.characters.assign(1, U'\b');
+        return key;
+    }
+    // Control characters (Ctrl+C and the like) are the edit's shortcuts, not text.
+    if ((mods & Qt::ControlModifier) && !altGr)
+        return key;
+    // A layout loaded by the program decides the character from the physical key. The US
+    // English layout has no AltGr, so there any ALT with a character key is plain ALT.
+    char32_t byLayout = 0;
+    if (CharacterOfActiveLayout(key.scanCode, (mods & Qt::ShiftModifier) != 0,
+                                (event.nativeModifiers() & kX11Lock) != 0, byLayout))
+    {
+        key.characters = std::u32string(1, byLayout);
+        key.plainAlt = key.altHeld;
+        return key;
+    }
+    for (char32_t cp : event.text().toUcs4())
+        if (cp >= 0x20 && cp != 0x7f)
+            key.characters.push_back(cp);
+    return key;
+}
+
+// The key flags of WM_CHAR for a typed key (high word of the key data).
+UINT CharKeyFlags(const TypedKey& key)
+{
+    UINT flags = key.scanCode & 0xffu;
+    if (key.altHeld)
+        flags |= KF_ALTDOWN;
+    if (key.autoRepeat)
+        flags |= KF_REPEAT;
+    return flags;
+}
 
 // The edit's widget: a key typed into it becomes WM_CHAR (the window procedure below types the
 // character), and what the owner pastes, drops or commits through an input method is held to
