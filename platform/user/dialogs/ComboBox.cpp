@@ -87,7 +87,7 @@ void ComboWidget::DrawOwnerItem(QPainter& painter, const QRect& rect, int index,
                                 std::initializer_list<UINT> actions, UINT state)
 {
     HWND__* record = Record(hwnd);
-    auto* box = record ? dynamic_cast<OwnerDrawnEntries*>(record->wnd) : nullptr;
+    auto* box = record ? dynamic_cast<CComboBox*>(record->wnd) : nullptr;
     if (box == nullptr || rect.isEmpty())
         return;
     // The entry draws into a device context of its own rectangle, as the original hands the
@@ -120,7 +120,8 @@ void ComboWidget::DrawOwnerItem(QPainter& painter, const QRect& rect, int index,
             item.hwndItem = hwnd;
             item.hDC = dc.Handle();
             item.rcItem = RECT{0, 0, rect.width(), rect.height()};
-            box->DrawOwnerEntry(index, &item);
+            item.itemData = index >= 0 ? box->GetItemData(index) : 0;
+            box->DrawItem(&item);
         }
     }
     painter.drawImage(rect.topLeft(), image);
@@ -446,10 +447,4 @@ void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT)
 {
     return 0;
-}
-
-void CComboBox::DrawOwnerEntry(int index, LPDRAWITEMSTRUCT item)
-{
-    item->itemData = index >= 0 ? GetItemData(index) : 0;
-    DrawItem(item);
 }

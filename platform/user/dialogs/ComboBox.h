@@ -3,10 +3,9 @@
 // field (DrawItem), through the virtual operations a derived class overrides.
 #pragma once
 
-#include "platform/user/windows/OwnerDrawnEntries.h"
 #include "platform/user/windows/Wnd.h"
 
-class CComboBox : public CWnd, public platform::OwnerDrawnEntries
+class CComboBox : public CWnd
 {
     DECLARE_DYNAMIC(CComboBox)
 public:
@@ -39,7 +38,4 @@ public:
     virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT measureItem);
     virtual int CompareItem(LPCOMPAREITEMSTRUCT compareItem);
-
-private:
-    void DrawOwnerEntry(int index, LPDRAWITEMSTRUCT item) override;
 };
