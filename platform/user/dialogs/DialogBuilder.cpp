@@ -4,16 +4,13 @@
 #include "platform/user/dialogs/ControlClasses.h"
 #include "platform/user/dialogs/DialogFrame.h"
 #include "platform/user/dialogs/DialogUnits.h"
-#include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/windows/ModalLoop.h"
-#include "platform/user/gdi/ResourceLoad.h"
 #include "platform/user/windows/WindowWidget.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include <cstring>
