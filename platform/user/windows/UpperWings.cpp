@@ -15,8 +15,10 @@ platform::MessageBoxShower& Shower()
 
 std::map<platform::WindowClass, platform::WindowClassProcedures>& Classes()
 {
-    static std::map<platform::WindowClass, platform::WindowClassProcedures> classes;
-    return classes;
+    // Never destroyed: a window that goes while the process ends (a static object's) still has
+    // its class.
+    static auto* classes = new std::map<platform::WindowClass, platform::WindowClassProcedures>;
+    return *classes;
 }
 
 struct RegisteredApplication
