@@ -1,3 +1,6 @@
+// The button control, whole: the radio button's widget (arrow keys move the focus and the check
+// round its group) and the group's tab stop; push buttons, check boxes and group boxes as a
+// template makes them (MakeButton), each click told as BN_CLICKED; the window text; and CButton.
 #include "platform/user/dialogs/Button.h"
 
 #include "platform/user/dialogs/ControlClasses.h"

@@ -1,3 +1,6 @@
+// The combo box, whole: the widget and its owner drawing (entries and the selection field drawn
+// through the object's DrawItem, the dropped list sized from the template), the owner's choice
+// told as CBN_SELCHANGE (MakeComboBox), the window text; and CComboBox.
 #include "platform/user/dialogs/ComboBox.h"
 
 #include "platform/user/dialogs/Accessibility.h"

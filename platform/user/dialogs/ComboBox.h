@@ -1,6 +1,8 @@
 // CComboBox: a drop-down list. With CBS_OWNERDRAWVARIABLE the layer asks the object, not the
 // parent, to measure each entry as it is added (MeasureItem) and to draw entries and the selection
 // field (DrawItem), through the virtual operations a derived class overrides.
+// The control itself (its widget, its window procedure and its defaults) is in ComboBox.cpp
+// with the class.
 #pragma once
 
 #include "platform/user/windows/Wnd.h"

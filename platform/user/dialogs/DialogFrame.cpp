@@ -1,3 +1,6 @@
+// The dialog frames: the widget of a dialog, a property sheet or a message box (the dialog
+// manager's keys: Esc, Enter, F1, Alt+F4; the close box; the frame the styles ask for) and of a
+// page, and their window classes (the close box is Cancel; help ends at a top-level frame).
 #include "platform/user/dialogs/DialogFrame.h"
 
 #include "platform/user/dialogs/ControlClasses.h"

@@ -1,3 +1,8 @@
+// The edit control, whole: what a key types (by the active keyboard layout) and how it becomes
+// WM_CHAR; the widget; what a paste, a drop or an input method may put in (AnsiValidator); the
+// window procedure (WM_CHAR types, the focus is told as EN_SETFOCUS / EN_KILLFOCUS); the window
+// text (a text set is EN_CHANGE, also the same text again); the defaults a template's edit starts
+// with (MakeEdit: the limit, password and read-only styles); and CEdit over it.
 #include "platform/user/dialogs/Edit.h"
 
 #include "platform/kernel/Kernel.h"

@@ -1,3 +1,5 @@
+// The static control, whole: the widget, the text, icon or bitmap a template gives it
+// (MakeStatic), the window text and its wipe; and CStatic.
 #include "platform/user/dialogs/Static.h"
 
 #include "platform/user/dialogs/ControlClasses.h"
