@@ -37,6 +37,9 @@ QPushButton* MakePushButton(const QString& text, QWidget* parent, bool isDefault
 void RadioGroupTabStop(QButtonGroup* group, QAbstractButton* tabStop);
 // A push button or a default push button (what Enter presses).
 bool IsPushButton(HWND hwnd);
+// Check state of a button of any object (BST_CHECKED / BST_UNCHECKED).
+void SetButtonCheck(HWND button, int check);
+int ButtonCheck(HWND button);
 
 // The static (Static.cpp): text, an icon or a bitmap. A text with a mnemonic is left empty for
 // the builder, which shows the mnemonic once it knows the control the mnemonic gives the focus to.

@@ -110,10 +110,6 @@ HWND FindChild(HWND parent, int id);
 // The child controls of a window in template (tab) order.
 std::vector<HWND> Children(HWND parent);
 
-// Check state of a button of any object (BST_CHECKED / BST_UNCHECKED).
-void SetButtonCheck(HWND button, int check);
-int ButtonCheck(HWND button);
-
 // Observers (WindowEvents.h)
 void NotifyWindowShown(HWND hwnd, WindowKind kind, bool modal, const std::string& text, UINT type);
 void ObserveMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
