@@ -42,14 +42,17 @@ struct WindowClassProcedures
     // edit). Empty: a plain CWnd.
     std::unique_ptr<CWnd> (*makeObject)() = nullptr;
 };
+// The dialogs wing registers each class as the library loads (dialogs/HandedDown.cpp); a class
+// that nothing registered has empty procedures.
+void SetWindowClassProcedures(WindowClass cls, const WindowClassProcedures& procedures);
+const WindowClassProcedures& ProceduresOf(WindowClass cls);
+// The layer's own object for a window of class `cls` (its class's, or a plain CWnd).
+std::unique_ptr<CWnd> MakeLayerObject(WindowClass cls);
 // For a class's wipeText: overwrites the characters of `text` where they are stored, and so in
 // every string that shares that storage (a copy of a toolkit string shares it until one of them
 // changes). Static text (a literal the program was built with) has no storage of its own and is
 // left. (SecretText.cpp)
 void WipeStoredText(const QString& text);
-void SetWindowClassProcedures(WindowClass cls, const WindowClassProcedures& procedures);
-const WindowClassProcedures& ProceduresOf(WindowClass cls);
-std::unique_ptr<CWnd> MakeLayerObject(WindowClass cls);
 
 // The application object, as the windows and dialogs below it see it.
 struct ApplicationLink
