@@ -14,7 +14,7 @@
 #include "app/owner/PreviewDlg.h"
 #include "app/res/Resource.h"
 #include "platform/user/application/Afx.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/windows/WindowEvents.h"
 
 #include <benchmark/benchmark.h>

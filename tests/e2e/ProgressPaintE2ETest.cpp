@@ -1,7 +1,7 @@
 // The progress window on a real X server: what the screen shows while the thread is held (as by
 // the firmware writes) right after Create returns, taken by another process.
 #include "app/shell/ProgressDlg.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "tests/e2e/XServer.h"
 #include "tests/support/TestApplication.h"
 

@@ -10,7 +10,7 @@
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/windows/WindowEvents.h"
 
 #include <gtest/gtest.h>

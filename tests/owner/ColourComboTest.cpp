@@ -7,7 +7,7 @@
 #include "tests/support/TestApplication.h"
 
 #include "platform/user/dialogs/DialogUnits.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 
 #include <gtest/gtest.h>
 

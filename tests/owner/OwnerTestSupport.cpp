@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 
 #include <sstream>
 

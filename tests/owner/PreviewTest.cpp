@@ -7,7 +7,7 @@
 #include "tests/support/TestApplication.h"
 
 #include "platform/kernel/Text.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/gdi/ResourceLoad.h"
 #include "platform/user/windows/WindowEvents.h"
 

@@ -18,7 +18,7 @@
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 
 #include <gtest/gtest.h>
 

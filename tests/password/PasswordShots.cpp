@@ -8,7 +8,7 @@
 #include "app/password/PasswordPromptDlg.h"
 #include "app/res/Resource.h"
 #include "platform/kernel/Text.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/windows/WindowEvents.h"
 #include "tests/password/FirmwareDouble.h"
 #include "tests/support/Scenario.h"

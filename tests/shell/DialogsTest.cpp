@@ -4,7 +4,7 @@
 #include "app/shell/ReminderDlg.h"
 #include "app/shell/WelcomeDlg.h"
 #include "platform/user/dialogs/DialogUnits.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/gdi/BitmapFile.h"
 #include "platform/user/gdi/ResourceLoad.h"
 #include "tests/support/Scenario.h"

@@ -17,7 +17,7 @@
 #include "platform/user/base/DialogTemplate.h"
 #include "platform/user/base/LayerTexts.h"
 #include "platform/user/dialogs/MessageBox.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "tests/support/Scenario.h"
 #include "poweron/FirmwareStrings.h"

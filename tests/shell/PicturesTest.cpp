@@ -4,7 +4,7 @@
 #include "app/res/Resource.h"
 #include "platform/user/application/Afx.h"
 #include "platform/user/dialogs/MessageBox.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "tests/support/Programs.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"

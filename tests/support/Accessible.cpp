@@ -1,6 +1,6 @@
 #include "tests/support/Accessible.h"
 
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 
 #include <QWidget>
 

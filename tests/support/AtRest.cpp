@@ -12,7 +12,7 @@
 #include "app/shell/ProgressDlg.h"
 #include "app/shell/ReminderDlg.h"
 #include "app/shell/WelcomeDlg.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/windows/WindowEvents.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "tests/support/WindowName.h"

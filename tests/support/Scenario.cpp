@@ -2,7 +2,7 @@
 
 #include "platform/kernel/Text.h"
 #include "platform/user/application/Afx.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "tests/support/TestApplication.h"
 

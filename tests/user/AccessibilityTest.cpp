@@ -3,7 +3,7 @@
 // their owner names them, a message box, a window's picture text, and password fields that say
 // nothing of what was typed.
 #include "platform/user/application/Afx.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "tests/support/Accessible.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"

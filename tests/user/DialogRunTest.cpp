@@ -1,7 +1,7 @@
 // Modal runs: how each way of ending a dialog comes out of DoModal, nested runs, message boxes,
 // modeless windows, and the scenario driver's own rules.
 #include "platform/user/application/Afx.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "tests/support/Scenario.h"
 #include "tests/user/TestTemplates.h"
 

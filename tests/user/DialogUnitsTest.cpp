@@ -1,7 +1,7 @@
 // Templates come out at the pixel sizes that the dialog font's base units give.
 #include "platform/user/application/Afx.h"
 #include "platform/user/dialogs/DialogUnits.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 #include "tests/user/TestTemplates.h"

@@ -1,6 +1,6 @@
 // Raster operations between memory device contexts, sampled at the pixels that matter.
 #include "platform/user/application/Afx.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/gdi/BitmapFile.h"
 #include "platform/user/gdi/GdiInternal.h"
 #include "tests/support/Scenario.h"

@@ -197,4 +197,34 @@ TEST(MessageMap, ControlNotificationsAndFocusInOrder)
     };
     EXPECT_EQ(recorder.Lines(), expected);
 }
+
+// F1 asks the control with the focus for help; a request that nothing answers goes from the
+// control to its dialog and ends there, without reaching the window that owns the dialog.
+TEST(MessageMap, UnansweredHelpGoesFromTheControlToItsDialogAndNoFurther)
+{
+    kvltest::RegisterTestTemplates();
+    kvltest::Scenario scenario;
+    BaseDlg outer;
+    CDialog inner(kvltest::kSimpleDialog, &outer);
+    kvltest::MessageRecorder recorder({WM_HELP});
+    std::vector<std::string> lines;
+    scenario
+        .Expect(DialogWindow(kvltest::kNestedDialog),
+                [&](Window& w)
+                {
+                    inner.DoModal();
+                    w.Press(kvltest::Key::Escape);
+                })
+        .Expect(DialogWindow(kvltest::kSimpleDialog),
+                [&](Window& w)
+                {
+                    recorder.Clear();
+                    w.Press(kvltest::Key::F1);
+                    lines = recorder.Lines();
+                    w.Press(kvltest::Key::Escape);
+                });
+    outer.DoModal();
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 WM_HELP", "dialog WM_HELP"}));
+    EXPECT_TRUE(scenario.Finish()) << scenario.Transcript();
+}
 } // namespace

@@ -2,7 +2,7 @@
 // centred by their frame, the focus reported on whichever control holds it, and a modal window
 // owned by the active window, which hands it any activation.
 #include "platform/user/application/Afx.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 #include "tests/user/TestTemplates.h"

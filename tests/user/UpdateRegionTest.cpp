@@ -2,7 +2,7 @@
 // empties it; invalidating or painting a child never invalidates its parent; RDW_UPDATENOW
 // paints the window it names at once and nothing else. Recorded as WM_PAINT sequences.
 #include "platform/user/application/Afx.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Scenario.h"
 #include "tests/user/TestTemplates.h"

@@ -11,7 +11,7 @@
 #include "app/shell/ReminderDlg.h"
 #include "app/shell/WelcomeDlg.h"
 #include "platform/kernel/Text.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/windows/WindowEvents.h"
 
 #include <QApplication>

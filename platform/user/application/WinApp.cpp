@@ -7,7 +7,7 @@
 #include "platform/user/desktop/Help.h"
 #include "platform/user/dialogs/MessageBox.h"
 #include "platform/user/desktop/Profile.h"
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/desktop/WaitCursor.h"
 #include "platform/user/gdi/ResourceLoad.h"
 #include "platform/user/windows/ModalLoop.h"

@@ -47,7 +47,7 @@ DialogTemplate Pseudo(TemplateTable& table, const DialogTemplate& source)
     made.caption = Keep(table, source.caption);
     for (platform::DialogItem& item : made.items)
     {
-        const DWORD type = item.style & 0x1Fu;
+        const DWORD type = item.style & SS_TYPEMASK;
         // A picture's text names its resource ("#152"): not a text to translate.
         const bool picture =
             std::strcmp(item.windowClass, "STATIC") == 0 && (type == SS_ICON || type == SS_BITMAP);

@@ -44,6 +44,8 @@
 #define BS_AUTORADIOBUTTON 0x0009u
 #define BS_GROUPBOX 0x0007u
 #define BS_AUTOCHECKBOX 0x0003u
+#define BS_CHECKBOX 0x0002u
+#define BS_TYPEMASK 0x000Fu // the bits of the style that say which kind of button
 
 // Edit styles
 #define ES_LEFT 0x0000u
@@ -57,9 +59,11 @@
 #define SS_ICON 0x0003u
 #define SS_BITMAP 0x000Eu
 #define SS_BLACKFRAME 0x0007u
+#define SS_TYPEMASK 0x001Fu // the bits of the style that say which kind of static
 
 // Combo box styles
 #define CBS_DROPDOWNLIST 0x0003u
+#define CBS_OWNERDRAWFIXED 0x0010u
 #define CBS_OWNERDRAWVARIABLE 0x0020u
 #define CBS_HASSTRINGS 0x0200u
 #define CBS_SORT 0x0100u

@@ -1,7 +1,7 @@
 #include "platform/user/dialogs/Accessibility.h"
 
 #include "platform/user/dialogs/DialogBuilder.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/windows/WindowWidget.h"
 #include "platform/user/windows/WindowRecord.h"
 
 #include <QAbstractItemView>
@@ -278,7 +278,7 @@ QAccessibleInterface* LayerInterface(const QString&, QObject* object)
 
 bool IsTextStatic(const DialogItem& item)
 {
-    const DWORD type = item.style & 0x1Fu;
+    const DWORD type = item.style & SS_TYPEMASK;
     return strcasecmp(item.windowClass, "STATIC") == 0 && type != SS_ICON && type != SS_BITMAP &&
            item.text != nullptr && item.text[0] != '\0';
 }
@@ -293,7 +293,7 @@ bool NamedByLabel(const DialogItem& item)
 
 bool IsPicture(const DialogItem& item)
 {
-    const DWORD type = item.style & 0x1Fu;
+    const DWORD type = item.style & SS_TYPEMASK;
     return strcasecmp(item.windowClass, "STATIC") == 0 &&
            (type == SS_ICON || type == SS_BITMAP || item.text == nullptr || item.text[0] == '\0');
 }

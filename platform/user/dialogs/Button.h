@@ -1,4 +1,6 @@
 // CButton: push buttons, radio buttons, check boxes and group boxes of a template.
+// The control itself (its widget, its window procedure and its defaults) is in Button.cpp with
+// the class.
 #pragma once
 
 #include "platform/user/windows/Wnd.h"

@@ -1,18 +1,232 @@
+// The combo box, whole: the widget and its owner drawing (entries and the selection field drawn
+// through the object's DrawItem, the dropped list sized from the template), the owner's choice
+// told as CBN_SELCHANGE (MakeComboBox), the window text; and CComboBox.
 #include "platform/user/dialogs/ComboBox.h"
 
 #include "platform/user/dialogs/Accessibility.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/dialogs/ControlClasses.h"
+#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/WindowWidget.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <initializer_list>
 
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
+namespace platform
+{
 namespace
 {
-constexpr int kItemHeightRole = Qt::UserRole + 1;
-constexpr int kItemDataRole = Qt::UserRole + 2;
+// The height of an entry of a list of entries of variable height, as its object measured it.
+inline constexpr int kItemHeightRole = Qt::UserRole + 1;
+
+class ComboWidget : public QComboBox, public WindowWidget
+{
+public:
+    explicit ComboWidget(QWidget* parent, bool ownerDrawn);
+    bool ownerDrawn;
+    int itemHeight = -1;      // entries, -1: the style's own
+    int selectionHeight = -1; // the selection field, -1: the style's own
+    int droppedHeight = -1;   // the template's height: selection field and dropped list
+    // Draws one entry (or the selection field, index -1) through the object's DrawItem, one call
+    // per action, all into one device context.
+    void DrawOwnerItem(QPainter& painter, const QRect& rect, int index,
+                       std::initializer_list<UINT> actions, UINT state);
+    void showPopup() override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+class OwnerDrawDelegate : public QStyledItemDelegate
+{
+public:
+    explicit OwnerDrawDelegate(ComboWidget* combo);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    ComboWidget* combo_;
+};
+
+ComboWidget::ComboWidget(QWidget* parent, bool ownerDrawn)
+    : QComboBox(parent), ownerDrawn(ownerDrawn)
+{
+    if (ownerDrawn)
+        setItemDelegate(new OwnerDrawDelegate(this));
+}
+
+QSize ComboWidget::sizeHint() const
+{
+    QSize size = QComboBox::sizeHint();
+    if (selectionHeight > 0)
+        size.setHeight(selectionHeight + 6);
+    return size;
+}
+
+QSize ComboWidget::minimumSizeHint() const
+{
+    QSize size = QComboBox::minimumSizeHint();
+    if (selectionHeight > 0)
+        size.setHeight(selectionHeight + 6);
+    return size;
+}
+
+void ComboWidget::DrawOwnerItem(QPainter& painter, const QRect& rect, int index,
+                                std::initializer_list<UINT> actions, UINT state)
+{
+    HWND__* record = Record(hwnd);
+    auto* box = record ? dynamic_cast<CComboBox*>(record->wnd) : nullptr;
+    if (box == nullptr || rect.isEmpty())
+        return;
+    // The entry draws into a device context of its own rectangle, as the original hands the
+    // list's context with the entry's rectangle; every pass (the entry, then its focus) draws
+    // into that one context, and what they drew is then shown in place. The context holds the
+    // control's font and has the screen's pixel density, so the entry is as sharp as other text.
+    // The device's density, or the scale of a picture the widget is rendered into.
+    const QTransform toDevice = painter.deviceTransform();
+    qreal ratio =
+        painter.device() != nullptr ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
+    if (toDevice.type() <= QTransform::TxScale)
+        ratio = std::max(ratio, std::min(toDevice.m11(), toDevice.m22()));
+    ratio = std::max<qreal>(1.0, ratio);
+    QImage image((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(palette().color(QPalette::Base));
+    {
+        ImageDC dc(image, font());
+        const HWND self = hwnd;
+        for (UINT action : actions)
+        {
+            if (!IsLiveWindow(self))
+                return;
+            DRAWITEMSTRUCT item{};
+            item.CtlType = ODT_COMBOBOX;
+            item.CtlID = static_cast<UINT>(record->id);
+            item.itemID = static_cast<UINT>(index);
+            item.itemAction = action;
+            item.itemState = state;
+            item.hwndItem = hwnd;
+            item.hDC = dc.Handle();
+            item.rcItem = RECT{0, 0, rect.width(), rect.height()};
+            item.itemData = index >= 0 ? box->GetItemData(index) : 0;
+            box->DrawItem(&item);
+        }
+    }
+    painter.drawImage(rect.topLeft(), image);
+}
+
+void ComboWidget::paintEvent(QPaintEvent* event)
+{
+    if (!ownerDrawn)
+    {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    UINT state = ODS_COMBOBOXEDIT;
+    if (hasFocus())
+        state |= ODS_SELECTED | ODS_FOCUS;
+    if (!isEnabled())
+        state |= ODS_DISABLED;
+    if (hasFocus())
+        DrawOwnerItem(painter, field, currentIndex(), {ODA_DRAWENTIRE, ODA_FOCUS}, state);
+    else
+        DrawOwnerItem(painter, field, currentIndex(), {ODA_DRAWENTIRE}, state);
+}
+
+void ComboWidget::showPopup()
+{
+    // The template's height is the dropped list's with the selection field: the list shows as
+    // many whole entries as fit below the field, and scrolls to the others.
+    if (droppedHeight > 0 && count() > 0)
+    {
+        int entry = itemHeight;
+        const QVariant measured = itemData(0, kItemHeightRole);
+        if (measured.isValid() && measured.toInt() > 0)
+            entry = measured.toInt();
+        if (entry <= 0)
+            entry = fontMetrics().height();
+        setMaxVisibleItems(std::max(1, (droppedHeight - height()) / entry));
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    QComboBox::showPopup();
+}
+
+void ComboWidget::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    if (IsLiveWindow(hwnd))
+        Notify(hwnd, CBN_SETFOCUS);
+}
+
+OwnerDrawDelegate::OwnerDrawDelegate(ComboWidget* combo) : QStyledItemDelegate(combo), combo_(combo)
+{
+}
+
+void OwnerDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const
+{
+    UINT state = 0;
+    if (option.state & QStyle::State_Selected)
+        state |= ODS_SELECTED;
+    if (option.state & QStyle::State_HasFocus)
+        state |= ODS_FOCUS;
+    combo_->DrawOwnerItem(*painter, option.rect, index.row(), {ODA_DRAWENTIRE}, state);
+}
+
+QSize OwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QVariant height = index.data(kItemHeightRole);
+    if (height.isValid() && height.toInt() > 0)
+        size.setHeight(height.toInt());
+    else if (combo_->itemHeight > 0)
+        size.setHeight(combo_->itemHeight);
+    return size;
+}
+} // namespace
+
+QWidget* MakeComboBox(const DialogItem& item, QWidget* frame, int droppedHeight)
+{
+    const bool ownerDrawn = (item.style & (CBS_OWNERDRAWVARIABLE | CBS_OWNERDRAWFIXED)) != 0;
+    auto* combo = new ComboWidget(frame, ownerDrawn);
+    combo->droppedHeight = droppedHeight;
+    // The owner's choice tells the parent (CBN_SELCHANGE), once the widget is a window's; a
+    // program's selection does not.
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated),
+                     [combo] { Notify(combo->hwnd, CBN_SELCHANGE); });
+    return combo;
+}
+} // namespace platform
+
+namespace
+{
+using platform::kItemHeightRole;
+// The program's item data of an entry (SetItemData), beside the measured height.
+constexpr int kItemDataRole = platform::kItemHeightRole + 1;
 
 platform::ComboWidget* ComboOf(HWND hwnd)
 {
@@ -26,7 +240,25 @@ bool VariableHeight(HWND hwnd)
     HWND__* record = platform::Record(hwnd);
     return record != nullptr && (record->style & CBS_OWNERDRAWVARIABLE) != 0;
 }
+
+// A drop-down list's text is its selected entry's; the program cannot set it.
+QString ComboText(HWND hwnd)
+{
+    platform::ComboWidget* combo = ComboOf(hwnd);
+    return combo != nullptr ? combo->currentText() : QString();
+}
 } // namespace
+
+namespace platform
+{
+WindowClassProcedures ComboBoxClass()
+{
+    return {.windowProc = &ControlWindowProc,
+            .setText = [](HWND, const QString&) {},
+            .text = &ComboText,
+            .makeObject = []() -> std::unique_ptr<CWnd> { return std::make_unique<CComboBox>(); }};
+}
+} // namespace platform
 
 CComboBox::CComboBox() = default;
 
@@ -218,10 +450,4 @@ void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT)
 {
     return 0;
-}
-
-void CComboBox::DrawOwnerEntry(int index, LPDRAWITEMSTRUCT item)
-{
-    item->itemData = index >= 0 ? GetItemData(index) : 0;
-    DrawItem(item);
 }

@@ -1,12 +1,13 @@
 // CComboBox: a drop-down list. With CBS_OWNERDRAWVARIABLE the layer asks the object, not the
 // parent, to measure each entry as it is added (MeasureItem) and to draw entries and the selection
 // field (DrawItem), through the virtual operations a derived class overrides.
+// The control itself (its widget, its window procedure and its defaults) is in ComboBox.cpp
+// with the class.
 #pragma once
 
-#include "platform/user/windows/OwnerDrawnEntries.h"
 #include "platform/user/windows/Wnd.h"
 
-class CComboBox : public CWnd, public platform::OwnerDrawnEntries
+class CComboBox : public CWnd
 {
     DECLARE_DYNAMIC(CComboBox)
 public:
@@ -39,7 +40,4 @@ public:
     virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT measureItem);
     virtual int CompareItem(LPCOMPAREITEMSTRUCT compareItem);
-
-private:
-    void DrawOwnerEntry(int index, LPDRAWITEMSTRUCT item) override;
 };

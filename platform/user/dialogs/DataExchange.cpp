@@ -4,7 +4,8 @@
 #include "platform/user/dialogs/Button.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/dialogs/MessageBox.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/dialogs/ControlClasses.h"
+#include "platform/user/windows/WindowWidget.h"
 #include "platform/user/windows/WindowRecord.h"
 
 #include <QLineEdit>
@@ -136,7 +137,7 @@ std::vector<HWND> RadioGroup(HWND dialog, HWND first)
         else if (inside && (child->style & WS_GROUP))
             break;
         if (inside && child->windowClass == platform::WindowClass::Button &&
-            (child->style & 0x0Fu) == BS_AUTORADIOBUTTON)
+            (child->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
             group.push_back(child);
     }
     return group;

@@ -4,10 +4,12 @@
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/windows/WindowWidget.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>

@@ -22,8 +22,6 @@ QWidget* OwnerWidget(CWnd* owner);
 bool IsTabStop(HWND control);
 // The first control of a dialog that takes the focus by Tab.
 HWND FirstTabStop(HWND dialog);
-// The text limit of an edit control (0: the largest).
-void SetEditLimit(HWND edit, int maxChars);
 // The Qt form of a control text: '&' marks a mnemonic only where Qt shows it as one.
 QString ControlText(const char* ansi, bool mnemonics);
 } // namespace platform

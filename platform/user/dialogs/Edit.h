@@ -1,6 +1,7 @@
 // CEdit: a single-line edit control. Its text is ANSI; a typed character that has no
 // Windows-1252 code is refused with a beep. Every change of the text, typed or set by the
-// program, sends EN_CHANGE to the parent.
+// program, sends EN_CHANGE to the parent. The control itself (its widget, its window procedure
+// and its defaults) is in Edit.cpp with the class.
 #pragma once
 
 #include "platform/user/windows/Wnd.h"

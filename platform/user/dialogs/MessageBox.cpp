@@ -8,7 +8,9 @@
 #include "platform/user/dialogs/DialogUnits.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/dialogs/ControlClasses.h"
+#include "platform/user/dialogs/DialogFrame.h"
+#include "platform/user/windows/WindowWidget.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -135,13 +137,10 @@ int ShowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
     bool first = true;
     for (const Choice& choice : choices)
     {
-        auto* button = new QPushButton(ToQString(choice.text), box);
-        button->setAutoDefault(true);
-        button->setDefault(first);
+        QPushButton* button = MakePushButton(ToQString(choice.text), box, first);
         row->addWidget(button);
-        HWND child = CreateWindowRecord(WindowClass::Button, button, nullptr, hwnd, choice.id,
-                                        WS_TABSTOP | (first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0);
-        QObject::connect(button, &QAbstractButton::clicked, [child] { Notify(child, BN_CLICKED); });
+        CreateWindowRecord(WindowClass::Button, button, nullptr, hwnd, choice.id,
+                           WS_TABSTOP | (first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0);
         if (first)
             button->setFocus();
         first = false;

@@ -6,9 +6,12 @@
 #include "platform/user/dialogs/DialogUnits.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/dialogs/ControlClasses.h"
+#include "platform/user/dialogs/DialogFrame.h"
+#include "platform/user/windows/WindowWidget.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <cstdio>
@@ -245,17 +248,14 @@ int CPropertySheet::DoModal()
     {
         if (!spec.shown)
             continue;
-        auto* button = new QPushButton(platform::ToQString(spec.text), frame);
-        button->setAutoDefault(true);
-        button->setDefault(spec.id == IDOK);
+        QPushButton* button =
+            platform::MakePushButton(platform::ToQString(spec.text), frame, spec.id == IDOK);
         button->setGeometry(x, buttonsTop, margin.width(), margin.height());
         button->setEnabled(spec.id != ID_APPLY_NOW);
         x += margin.width() + gap;
-        HWND child = platform::CreateWindowRecord(
+        platform::CreateWindowRecord(
             platform::WindowClass::Button, button, nullptr, sheet, spec.id,
             WS_TABSTOP | (spec.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0);
-        QObject::connect(button, &QAbstractButton::clicked,
-                         [child] { platform::Notify(child, BN_CLICKED); });
     }
     frame->setFixedSize(tabs->geometry().right() + 1 + margin.left(),
                         buttonsTop + margin.height() + margin.top());

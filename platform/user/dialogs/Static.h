@@ -1,4 +1,6 @@
 // CStatic: static text, icon or bitmap of a template.
+// The control itself (its widget, its window procedure and its defaults) is in Static.cpp with
+// the class.
 #pragma once
 
 #include "platform/user/windows/Wnd.h"

@@ -1,6 +1,6 @@
 #include "platform/user/windows/ModalLoop.h"
 
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/windows/WindowWidget.h"
 #include "platform/user/windows/WindowRecord.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "platform/user/windows/Wnd.h"
 
+#include <map>
 #include <optional>
 
 namespace
@@ -12,10 +13,12 @@ platform::MessageBoxShower& Shower()
     return shower;
 }
 
-platform::LayerObjectMaker& Maker()
+std::map<platform::WindowClass, platform::WindowClassProcedures>& Classes()
 {
-    static platform::LayerObjectMaker maker = nullptr;
-    return maker;
+    // Never destroyed: a window that goes while the process ends (a static object's) still has
+    // its class.
+    static auto* classes = new std::map<platform::WindowClass, platform::WindowClassProcedures>;
+    return *classes;
 }
 
 struct RegisteredApplication
@@ -43,15 +46,22 @@ int ShowWindowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
     return Shower() != nullptr ? Shower()(owner, text, caption, type) : IDCANCEL;
 }
 
-void SetLayerObjectMaker(LayerObjectMaker maker)
+void SetWindowClassProcedures(WindowClass cls, const WindowClassProcedures& procedures)
 {
-    Maker() = maker;
+    Classes()[cls] = procedures;
+}
+
+const WindowClassProcedures& ProceduresOf(WindowClass cls)
+{
+    static const WindowClassProcedures none;
+    const auto found = Classes().find(cls);
+    return found != Classes().end() ? found->second : none;
 }
 
 std::unique_ptr<CWnd> MakeLayerObject(WindowClass cls)
 {
-    if (Maker() != nullptr)
-        if (std::unique_ptr<CWnd> wnd = Maker()(cls))
+    if (const auto make = ProceduresOf(cls).makeObject)
+        if (std::unique_ptr<CWnd> wnd = make())
             return wnd;
     return std::make_unique<CWnd>();
 }

@@ -6,7 +6,7 @@
 #include "platform/user/desktop/WindowDirectory.h"
 #include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/windows/WindowWidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -90,6 +90,18 @@ MessageQueue* Queue()
 
 namespace platform
 {
+bool IsTopLevelClass(WindowClass cls)
+{
+    return cls == WindowClass::Dialog || cls == WindowClass::Sheet ||
+           cls == WindowClass::MessageBox;
+}
+
+bool IsControlClass(WindowClass cls)
+{
+    return cls == WindowClass::Button || cls == WindowClass::Edit || cls == WindowClass::Static ||
+           cls == WindowClass::ComboBox;
+}
+
 HWND CreateWindowRecord(WindowClass cls, QWidget* widget, CWnd* wnd, HWND parent, int id,
                         DWORD style, UINT templateId)
 {
@@ -170,9 +182,10 @@ void DestroyWindowRecord(HWND hwnd)
     if (QWidget* widget = record->widget.data())
     {
         if (auto* windowWidget = dynamic_cast<WindowWidget*>(widget))
+        {
             windowWidget->hwnd = nullptr;
-        if (auto* dialog = dynamic_cast<DialogWidget*>(widget))
-            dialog->closingByLayer = true;
+            windowWidget->closingByLayer = true;
+        }
         widget->hide();
         // The widget may be inside one of its own event handlers (a button that destroys its
         // dialog); Qt deletes it once control is back in the event loop.
@@ -261,11 +274,7 @@ std::string ToAnsi(const QString& text)
 HWND FindChild(HWND parent, int id)
 {
     for (HWND__* record : Live())
-        if (record->parent == parent && record->id == id &&
-            record->windowClass != WindowClass::Page &&
-            record->windowClass != WindowClass::Dialog &&
-            record->windowClass != WindowClass::Sheet &&
-            record->windowClass != WindowClass::MessageBox)
+        if (record->parent == parent && record->id == id && IsControlClass(record->windowClass))
             return record;
     return nullptr;
 }
@@ -274,10 +283,7 @@ std::vector<HWND> Children(HWND parent)
 {
     std::vector<HWND> children;
     for (HWND__* record : Live())
-        if (record->parent == parent && (record->windowClass == WindowClass::Button ||
-                                         record->windowClass == WindowClass::Edit ||
-                                         record->windowClass == WindowClass::Static ||
-                                         record->windowClass == WindowClass::ComboBox))
+        if (record->parent == parent && IsControlClass(record->windowClass))
             children.push_back(record);
     return children;
 }
@@ -286,10 +292,7 @@ std::vector<HWND> TopLevelWindows()
 {
     std::vector<HWND> windows;
     for (HWND__* record : Live())
-        if ((record->windowClass == WindowClass::Dialog ||
-             record->windowClass == WindowClass::Sheet ||
-             record->windowClass == WindowClass::MessageBox) &&
-            record->widget && record->widget->isVisible())
+        if (IsTopLevelClass(record->windowClass) && record->widget && record->widget->isVisible())
             windows.push_back(record);
     return windows;
 }

@@ -30,6 +30,10 @@ enum class WindowClass
     ComboBox,
     MessageBox
 };
+// A dialog, a property sheet, a message box: the top-level windows.
+bool IsTopLevelClass(WindowClass cls);
+// A button, an edit, a static, a combo box: the children of a dialog, a page or a message box.
+bool IsControlClass(WindowClass cls);
 } // namespace platform
 
 struct HWND__
@@ -87,7 +91,10 @@ public:
 };
 const CurrentMessage* CurrentMessageOf(const CWnd* wnd);
 
-// The windows' default processing by window class.
+// The default processing of a message (CWnd::DefWindowProc): the procedure of the window's class
+// (UpperWings.h), which leaves to DefaultWindowProc what it does nothing special with.
+LRESULT ClassWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The default processing every window shares, whatever its class (the original's DefWindowProc).
 LRESULT DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Title publication for FindWindowA: shown top-level windows with a title.
@@ -102,10 +109,6 @@ std::string ToAnsi(const QString& text); // characters without an ANSI code beco
 HWND FindChild(HWND parent, int id);
 // The child controls of a window in template (tab) order.
 std::vector<HWND> Children(HWND parent);
-
-// Check state of a button of any object (BST_CHECKED / BST_UNCHECKED).
-void SetButtonCheck(HWND button, int check);
-int ButtonCheck(HWND button);
 
 // Observers (WindowEvents.h)
 void NotifyWindowShown(HWND hwnd, WindowKind kind, bool modal, const std::string& text, UINT type);

@@ -7,12 +7,11 @@
 #include "platform/user/windows/WindowRecord.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/WindowSurface.h"
-#include "platform/user/windows/Widgets.h"
+#include "platform/user/windows/WindowWidget.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -32,10 +31,7 @@ CWnd::~CWnd()
     if (record == nullptr)
         return;
     if (record->wnd == this && record->layerWnd == nullptr &&
-        record->windowClass != platform::WindowClass::Dialog &&
-        record->windowClass != platform::WindowClass::Sheet &&
-        record->windowClass != platform::WindowClass::Page &&
-        record->windowClass != platform::WindowClass::MessageBox)
+        platform::IsControlClass(record->windowClass))
     {
         // A control object that goes before its control gives the control back to the layer.
         UnsubclassWindow();
@@ -111,9 +107,7 @@ CWnd* CWnd::GetTopLevelParent() const
 {
     HWND__* record = platform::Record(m_hWnd);
     while (record != nullptr && record->parent != nullptr &&
-           (record->windowClass != platform::WindowClass::Dialog &&
-            record->windowClass != platform::WindowClass::Sheet &&
-            record->windowClass != platform::WindowClass::MessageBox))
+           !platform::IsTopLevelClass(record->windowClass))
         record = platform::Record(record->parent);
     return record != nullptr ? record->wnd : nullptr;
 }
@@ -123,29 +117,11 @@ void CWnd::SetWindowText(LPCSTR text)
     HWND__* record = platform::Record(m_hWnd);
     if (record == nullptr || !record->widget)
         return;
-    QWidget* widget = record->widget;
     const QString value = platform::ToQString(text);
-    if (widget->isWindow() || record->windowClass == platform::WindowClass::Page)
-    {
-        widget->setWindowTitle(value);
-        // A page is named by its window text as a window is by its caption.
-        if (record->windowClass == platform::WindowClass::Page)
-            widget->setAccessibleName(value);
-    }
-    else if (auto* edit = dynamic_cast<platform::EditWidget*>(widget))
-    {
-        const bool same = edit->text() == value;
-        edit->SetTextAsProgram(value);
-        // A new text is a change even when it reads the same, as for the original control.
-        if (same)
-            platform::Notify(m_hWnd, EN_CHANGE);
-    }
-    else if (auto* button = dynamic_cast<QAbstractButton*>(widget))
-        button->setText(value);
-    else if (auto* group = dynamic_cast<QGroupBox*>(widget))
-        group->setTitle(value);
-    else if (auto* label = dynamic_cast<QLabel*>(widget))
-        label->setText(value);
+    if (const auto set = platform::ProceduresOf(record->windowClass).setText)
+        set(m_hWnd, value);
+    else
+        record->widget->setWindowTitle(value); // a window's text is its caption
 }
 
 void CWnd::GetWindowText(CString& text) const
@@ -154,21 +130,8 @@ void CWnd::GetWindowText(CString& text) const
     text.Empty();
     if (record == nullptr || !record->widget)
         return;
-    QWidget* widget = record->widget;
-    QString value;
-    if (widget->isWindow() || record->windowClass == platform::WindowClass::Page)
-        value = widget->windowTitle();
-    else if (auto* edit = dynamic_cast<QLineEdit*>(widget))
-        value = edit->text();
-    else if (auto* button = dynamic_cast<QAbstractButton*>(widget))
-        value = button->text();
-    else if (auto* group = dynamic_cast<QGroupBox*>(widget))
-        value = group->title();
-    else if (auto* label = dynamic_cast<QLabel*>(widget))
-        value = label->text();
-    else if (auto* combo = dynamic_cast<QComboBox*>(widget))
-        value = combo->currentText();
-    text = CString(platform::ToAnsi(value));
+    const auto get = platform::ProceduresOf(record->windowClass).text;
+    text = CString(platform::ToAnsi(get ? get(m_hWnd) : record->widget->windowTitle()));
 }
 
 int CWnd::GetWindowText(LPSTR buffer, int maxCount) const
@@ -543,7 +506,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return platform::DefaultWindowProc(m_hWnd, message, wParam, lParam);
+    return platform::ClassWindowProc(m_hWnd, message, wParam, lParam);
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -1,9 +1,10 @@
-#include "platform/user/dialogs/QtBridge.h"
+#include "platform/user/dialogs/WidgetAccess.h"
 
 #include "platform/user/dialogs/Dialog.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/dialogs/PropertySheet.h"
 #include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/WindowWidget.h"
 #include "platform/user/windows/Wnd.h"
 
 #include <QPixmap>
@@ -14,6 +15,11 @@ QWidget* WidgetOf(HWND hwnd)
 {
     HWND__* record = Record(hwnd);
     return record != nullptr ? record->widget.data() : nullptr;
+}
+
+HWND WindowOf(const QWidget* widget)
+{
+    return HandleOfWidget(widget);
 }
 
 bool RenderWindowToPng(HWND hwnd, const std::string& path, std::string* error)
@@ -39,6 +45,7 @@ bool RenderWindowToPng(CWnd* wnd, const std::string& path, std::string* error)
 {
     return RenderWindowToPng(wnd != nullptr ? wnd->m_hWnd : nullptr, path, error);
 }
+
 bool EndWindowForTest(HWND hwnd, int result)
 {
     HWND__* record = Record(hwnd);

@@ -1,5 +1,7 @@
-// The windows' Qt side, for code that drives or inspects real widgets (the scenario driver of
-// the UI tests, the screenshot tool). The program itself never includes this.
+// The widgets behind the windows, for code that drives or inspects them as they are (the
+// scenario driver of the UI tests, the screenshot tool): the widget of a window and the window of
+// a widget, a window rendered to a picture, a window ended whatever its handlers would do. The
+// program itself never includes this.
 #pragma once
 
 #include "platform/user/base/UserTypes.h"
