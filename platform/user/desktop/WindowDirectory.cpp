@@ -1,7 +1,7 @@
 #include "platform/user/desktop/WindowDirectory.h"
 
 #include "platform/user/desktop/Profile.h"
-#include "platform/user/desktop/RuntimeFolder.h"
+#include "platform/user/desktop/internal/RuntimeFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
