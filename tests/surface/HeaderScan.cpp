@@ -260,11 +260,29 @@ private:
                 continue;
             }
             if (scope.isClass &&
-                (tok.text == "public" || tok.text == "protected" || tok.text == "private") &&
+                (tok.text == "public" || tok.text == "protected" || tok.text == "private"))
+            {
+                // An access specifier, also the toolkit's `public slots:`.
+                std::size_t colon = pos_ + 1;
+                if (At(colon, "slots") || At(colon, "Q_SLOTS"))
+                    ++colon;
+                if (At(colon, ":"))
+                {
+                    access = tok.text;
+                    pos_ = colon + 1;
+                    continue;
+                }
+            }
+            if (scope.isClass && (tok.text == "signals" || tok.text == "Q_SIGNALS") &&
                 At(pos_ + 1, ":"))
             {
-                access = tok.text;
+                access = "public"; // the toolkit's signals are public
                 pos_ += 2;
+                continue;
+            }
+            if (scope.isClass && (tok.text == "Q_OBJECT" || tok.text == "Q_GADGET"))
+            {
+                ++pos_; // the toolkit's markers, without arguments or a ';'
                 continue;
             }
             const bool record = scope.record && access != "private";

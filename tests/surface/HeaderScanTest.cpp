@@ -25,6 +25,11 @@ struct ScanCase
     std::vector<std::string> names;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class HeaderScanCases : public ::testing::TestWithParam<ScanCase>
 {
 };
@@ -69,6 +74,15 @@ const ScanCase kCases[] = {
      "        int Get() const;\n    };\n    enum class Kind\n    {\n        A,\n        B\n    };\n"
      "    HWND m_hWnd = nullptr;\n    static CWnd* FromHandle(HWND h);\n};\n",
      {"POINT", "CWnd", "CWnd::Entry", "CWnd::Entry::Get", "CWnd::Kind", "CWnd::FromHandle"}},
+    {"the toolkit's markers and sections in a class",
+     "class EditWidget : public QLineEdit\n{\n    Q_OBJECT\npublic:\n    void SetText(const "
+     "QString& t);\n"
+     "signals:\n    void Changed();\npublic slots:\n    void Clear();\nprivate slots:\n    void "
+     "Hidden();\n"
+     "protected:\n    Q_DISABLE_COPY(EditWidget)\n    void paintEvent(QPaintEvent* event) "
+     "override;\n};\n",
+     {"EditWidget", "EditWidget::SetText", "EditWidget::Changed", "EditWidget::Clear",
+      "EditWidget::paintEvent"}},
     {"forward declarations are not declarations of their own",
      "class CWnd;\nstruct HICON__;\ntypedef HICON__* HICON;\n",
      {"HICON"}},
