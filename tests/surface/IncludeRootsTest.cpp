@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,13 @@ void Write(const fs::path& path, const std::string& text)
     std::ofstream(path) << text;
 }
 
+// The test's own home (each build tree has one), so that two builds' suites never share it.
+fs::path WorkFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? fs::path(home) : fs::path(::testing::TempDir());
+}
+
 struct Configured
 {
     int status;
@@ -33,7 +41,7 @@ struct Configured
 // tests/CMakeLists.txt as given.
 Configured Configure(const std::string& name, const std::string& app, const std::string& tests = "")
 {
-    const fs::path root = fs::path(::testing::TempDir()) / ("include-roots-" + name);
+    const fs::path root = WorkFolder() / ("include-roots-" + name);
     fs::remove_all(root);
     const fs::path source = root / "source";
     Write(source / "CMakeLists.txt",
