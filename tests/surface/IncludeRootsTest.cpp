@@ -90,8 +90,7 @@ TEST(IncludeRoots, ThePublicRootHoldsThePublicHeadersAndTheInternalRootTheIntern
     const Configured c = Configure("clean", "target_link_libraries(app PRIVATE gdi_public)\n",
                                    "target_link_libraries(check PRIVATE kvlplatform_internal)\n");
     ASSERT_EQ(c.status, 0) << c.output;
-    const fs::path roots =
-        fs::path(::testing::TempDir()) / "include-roots-clean/build/include-roots";
+    const fs::path roots = WorkFolder() / "include-roots-clean/build/include-roots";
     EXPECT_TRUE(fs::exists(roots / "user_gdi/platform/user/gdi/Gdi.h"));
     EXPECT_FALSE(fs::exists(roots / "user_gdi/platform/user/gdi/internal"));
     EXPECT_TRUE(fs::exists(roots / "user_gdi-internal/platform/user/gdi/internal/Surface.h"));
