@@ -6,7 +6,7 @@
 #     machine cannot include the program, nor the platform the machine;
 #   - nothing outside the platform and its tests includes a wing's internal/ header.
 # kvl_check_include_roots (at the end of the top-level CMakeLists.txt) fails the configuration when
-# a target outside the platform and its tests could include an internal header.
+# a target breaks either.
 #
 # The platform is made of wings (platform/kernel, platform/help, and the wings of the windows layer
 # in platform/user). A wing's headers are of two kinds:
@@ -104,7 +104,7 @@ endfunction()
 # (the program, the tests, the benchmarks and the fuzzers: app/, tests/, bench/ and fuzz/ put it
 # on their include path): the whole source tree would put every platform header, internal ones
 # included, on their include path. They take the platform's headers from the wings' public roots
-# (kvlkernel, kvluser_headers). No layer below the program sees it.
+# (kvlkernel, kvluser_headers). No layer below the program may see it.
 set(KVL_SOURCE_VIEW ${KVL_ROOTS_DIR}/project)
 file(MAKE_DIRECTORY ${KVL_SOURCE_VIEW})
 foreach(folder app bridge machine poweron posix tests bench fuzz)
@@ -152,8 +152,9 @@ function(kvl_include_folders_reached target out)
 endfunction()
 
 # The rules, for every target: the source tree itself and the platform's source folders are on no
-# include path (the roots stand for them); and a target outside the platform and its tests reaches
-# no internal root, directly or through what it links.
+# include path (the roots stand for them); a target of a layer below the program (posix/,
+# platform/, poweron/, machine/, bridge/) reaches no project view, directly or through what it
+# links; and a target outside the platform and its tests reaches no internal root.
 function(kvl_check_include_roots)
   kvl_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target ${targets})
@@ -178,6 +179,14 @@ function(kvl_check_include_roots)
       continue()
     endif()
     kvl_include_folders_reached(${target} folders)
+    if(where MATCHES "^(posix|platform|poweron|machine|bridge)(/|$)")
+      if(KVL_SOURCE_VIEW IN_LIST folders)
+        message(FATAL_ERROR "${where}: target ${target} reaches ${KVL_SOURCE_VIEW}, the project's "
+          "view, which holds the layers above it (the program among them): a layer below the "
+          "program includes only what it links, through the include roots of the libraries it "
+          "links (kvl_include_root); see cmake/KvlIncludeRoots.cmake.")
+      endif()
+    endif()
     if(where MATCHES "^(platform|tests)(/|$)")
       continue()
     endif()
