@@ -1,6 +1,6 @@
-#include "platform/help/HelpViewer.h"
+#include "platform/help/internal/HelpViewer.h"
 
-#include "platform/user/desktop/RuntimeFolder.h"
+#include "platform/user/desktop/internal/RuntimeFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 // markwise-help FILE [CONTEXT]: shows the help file at the context (0, the start, by default).
 // A viewer already showing FILE for this user is brought to the front at the context instead.
-#include "platform/help/HelpViewer.h"
+#include "platform/help/internal/HelpViewer.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // The help engine: WinHelp's request starts the help viewer, a program of its own, on the help
 // file and context (recorded here by the viewer double); the viewer shows the file at the asked
 // place and one viewer per file takes the later requests.
-#include "platform/help/HelpViewer.h"
-#include "platform/user/desktop/Help.h"
+#include "platform/help/internal/HelpViewer.h"
+#include "platform/user/desktop/internal/Help.h"
 #include "tests/desktop/Support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/user/desktop/Profile.h"
-#include "platform/user/desktop/TextFile.h"
+#include "platform/user/desktop/internal/TextFile.h"
 
 #include "tests/desktop/Support.h"
 

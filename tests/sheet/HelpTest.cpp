@@ -6,7 +6,7 @@
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
 #include "app/shell/MySheet.h"
-#include "platform/user/desktop/Help.h"
+#include "platform/user/desktop/internal/Help.h"
 #include "tests/desktop/Support.h"
 #include "tests/sheet/SheetTestSupport.h"
 #include "tests/support/Scenario.h"

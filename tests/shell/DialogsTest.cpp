@@ -5,7 +5,7 @@
 #include "app/shell/WelcomeDlg.h"
 #include "platform/user/dialogs/DialogUnits.h"
 #include "platform/user/dialogs/WidgetAccess.h"
-#include "platform/user/gdi/BitmapFile.h"
+#include "platform/user/gdi/internal/BitmapFile.h"
 #include "platform/user/gdi/ResourceLoad.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"

@@ -15,7 +15,7 @@
 #include "platform/kernel/Language.h"
 #include "platform/kernel/Resources.h"
 #include "platform/user/base/DialogTemplate.h"
-#include "platform/user/base/LayerTexts.h"
+#include "platform/user/base/internal/LayerTexts.h"
 #include "platform/user/dialogs/MessageBox.h"
 #include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/windows/WindowRecord.h"

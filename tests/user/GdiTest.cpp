@@ -1,8 +1,8 @@
 // Raster operations between memory device contexts, sampled at the pixels that matter.
 #include "platform/user/application/Afx.h"
 #include "platform/user/dialogs/WidgetAccess.h"
-#include "platform/user/gdi/BitmapFile.h"
-#include "platform/user/gdi/GdiInternal.h"
+#include "platform/user/gdi/internal/BitmapFile.h"
+#include "platform/user/gdi/internal/GdiInternal.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 #include "tests/user/TestTemplates.h"

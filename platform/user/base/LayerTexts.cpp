@@ -1,4 +1,4 @@
-#include "platform/user/base/LayerTexts.h"
+#include "platform/user/base/internal/LayerTexts.h"
 
 #include "platform/kernel/Resources.h"
 #include "platform/kernel/Text.h"

@@ -1,4 +1,4 @@
-#include "platform/user/desktop/Help.h"
+#include "platform/user/desktop/internal/Help.h"
 
 #include "platform/kernel/Language.h"
 

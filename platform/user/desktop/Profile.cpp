@@ -1,7 +1,7 @@
 #include "platform/user/desktop/Profile.h"
 
 #include "platform/user/desktop/IniText.h"
-#include "platform/user/desktop/TextFile.h"
+#include "platform/user/desktop/internal/TextFile.h"
 #include "posix/Path.h"
 
 #include <pwd.h>

@@ -24,8 +24,8 @@ int ReadProfileInt(const std::string& path, const std::string& section, const st
 // Every other line of the file stays as it was. The file is replaced atomically, so a failure
 // (unwritable folder, full disk, unreadable file) leaves the old file whole; its message says
 // why ("profile /home/u/.config/Korvel/Branding.conf: ..."). It is written as
-// ReplaceFileAtomically writes (TextFile.h): never through a link, nor in a folder that another
-// user may write in.
+// ReplaceFileAtomically writes (internal/TextFile.h): never through a link, nor in a folder that
+// another user may write in.
 kvl::Result<> WriteProfileInt(const std::string& path, const std::string& section,
                               const std::string& entry, int value);
 

@@ -2,7 +2,7 @@
 
 #include "platform/user/desktop/IniText.h"
 #include "platform/user/desktop/Profile.h"
-#include "platform/user/desktop/TextFile.h"
+#include "platform/user/desktop/internal/TextFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

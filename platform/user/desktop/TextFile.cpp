@@ -1,4 +1,4 @@
-#include "platform/user/desktop/TextFile.h"
+#include "platform/user/desktop/internal/TextFile.h"
 
 #include "posix/Path.h"
 #include "posix/PrivateGroup.h"

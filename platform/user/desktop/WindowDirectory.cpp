@@ -1,8 +1,8 @@
 #include "platform/user/desktop/WindowDirectory.h"
 
 #include "platform/user/desktop/IniText.h"
-#include "platform/user/desktop/RuntimeFolder.h"
-#include "platform/user/desktop/TextFile.h"
+#include "platform/user/desktop/internal/RuntimeFolder.h"
+#include "platform/user/desktop/internal/TextFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

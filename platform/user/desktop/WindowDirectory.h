@@ -2,10 +2,10 @@
 // a second instance of a program finds the first one's window by its title. Here each shown
 // top-level window with a title is published in a folder of the user's session,
 // $XDG_RUNTIME_DIR/korvel-windows (without a private $XDG_RUNTIME_DIR: in a folder of the user's
-// own under the cache folder, RuntimeFolder.h; never a shared folder such as /tmp). A window is two
-// files: <id>.lock, locked by the publishing process for the window's whole life, and <id>.title,
-// its title in ANSI bytes. The lock goes with the process, also when it crashes, and a finder
-// removes an entry whose lock is free, so no window outlives its process.
+// own under the cache folder, internal/RuntimeFolder.h; never a shared folder such as /tmp). A
+// window is two files: <id>.lock, locked by the publishing process for the window's whole life, and
+// <id>.title, its title in ANSI bytes. The lock goes with the process, also when it crashes, and a
+// finder removes an entry whose lock is free, so no window outlives its process.
 #pragma once
 
 #include "platform/kernel/Win32Types.h"
@@ -24,8 +24,8 @@ void UpdatePublishedWindow(int token, const std::string& ansiTitle);
 void WithdrawWindow(int token);
 
 // The folder of the published windows, korvel-windows in the user's private runtime folder
-// (RuntimeFolder.h), or the reason it cannot be used safely: it must be a real folder owned by
-// this user and closed to everyone else.
+// (internal/RuntimeFolder.h), or the reason it cannot be used safely: it must be a real folder
+// owned by this user and closed to everyone else.
 kvl::Result<std::string> WindowDirectoryFolder();
 
 // The window class every top-level window of this platform has: they are all dialogs.

@@ -1,7 +1,7 @@
 // The layer reads the program's bitmaps itself. Asking the toolkit's image reader would first
 // look through, and load, every image format plugin installed, before the first window shows,
 // to decode a few kilobytes in the one simple format the resources use.
-#include "platform/user/gdi/BitmapFile.h"
+#include "platform/user/gdi/internal/BitmapFile.h"
 
 #include <QByteArray>
 #include <QImage>

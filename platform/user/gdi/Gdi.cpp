@@ -1,4 +1,4 @@
-#include "platform/user/gdi/GdiInternal.h"
+#include "platform/user/gdi/internal/GdiInternal.h"
 
 #include "platform/user/gdi/ResourceLoad.h"
 

@@ -1,6 +1,6 @@
 // GDI text, fonts, shapes, focus rectangles, icons, system colours and metrics. Everything draws
 // with QPainter into the image the device context stands for.
-#include "platform/user/gdi/GdiInternal.h"
+#include "platform/user/gdi/internal/GdiInternal.h"
 
 #include "platform/kernel/Text.h"
 #include "platform/user/gdi/ResourceLoad.h"

@@ -1,6 +1,6 @@
 #include "platform/user/gdi/ResourceLoad.h"
 
-#include "platform/user/gdi/BitmapFile.h"
+#include "platform/user/gdi/internal/BitmapFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +36,8 @@ HICON LoadIconResource(UINT id)
     auto found = icons.find(id);
     if (found != icons.end())
         return found->second.get();
-    // The program's icons are read here, as its bitmaps are (BitmapFile.h): the toolkit's icon
-    // reader would load its image format plugins first. Anything else goes to the toolkit.
+    // The program's icons are read here, as its bitmaps are (internal/BitmapFile.h): the toolkit's
+    // icon reader would load its image format plugins first. Anything else goes to the toolkit.
     const QString path = QString::fromStdString(IconResourcePath(id));
     QIcon icon;
     QFile file(path);

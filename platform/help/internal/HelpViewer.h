@@ -12,8 +12,8 @@ class QLocalServer;
 namespace platform
 {
 // Where the viewer of `helpFile` listens: a socket in the user's private runtime folder
-// (platform/user/desktop/RuntimeFolder.h), named after the file; "" (with the reason in `error`)
-// when there is no such folder, and then no viewer is looked for or listens.
+// (platform/user/desktop/internal/RuntimeFolder.h), named after the file; "" (with the reason in
+// `error`) when there is no such folder, and then no viewer is looked for or listens.
 QString HelpViewerSocket(const QString& helpFile, QString* error = nullptr);
 
 class HelpViewer : public QTextBrowser
