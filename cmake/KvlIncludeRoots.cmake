@@ -77,29 +77,6 @@ function(kvl_wing_roots name folder prefix)
   target_link_libraries(kvlplatform_internal INTERFACE kvlwing_${name}_internal)
 endfunction()
 
-# kvl_moved_headers(NAME FOLDER PREFIX header ...): a root that holds each named header of the
-# wing's internal/ folder at its old public path, PREFIX/<folder's name>/<header>, as the interface
-# target kvlwing_NAME_moved. It serves the wings whose sources still include a moved header by its
-# old path, and no other: link it PRIVATE to just those wings, and drop it once they include
-# PREFIX/<folder's name>/internal/<header>.
-function(kvl_moved_headers name folder prefix)
-  get_filename_component(leaf ${folder} NAME)
-  set(root ${KVL_ROOTS_DIR}/${name}-moved/${prefix}/${leaf})
-  file(MAKE_DIRECTORY ${root})
-  file(GLOB stale LIST_DIRECTORIES false ${root}/*)
-  if(stale)
-    file(REMOVE ${stale})
-  endif()
-  foreach(header ${ARGN})
-    if(NOT EXISTS ${folder}/internal/${header})
-      message(FATAL_ERROR "kvl_moved_headers: ${folder}/internal/${header} does not exist")
-    endif()
-    file(CREATE_LINK ${folder}/internal/${header} ${root}/${header} SYMBOLIC)
-  endforeach()
-  add_library(kvlwing_${name}_moved INTERFACE)
-  target_include_directories(kvlwing_${name}_moved INTERFACE ${KVL_ROOTS_DIR}/${name}-moved)
-endfunction()
-
 # The project's own folders outside the platform, for the targets that stand above every layer
 # (the program, the tests, the benchmarks and the fuzzers: app/, tests/, bench/ and fuzz/ put it
 # on their include path): the whole source tree would put every platform header, internal ones

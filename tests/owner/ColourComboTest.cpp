@@ -6,7 +6,7 @@
 #include "tests/owner/OwnerTestSupport.h"
 #include "tests/support/TestApplication.h"
 
-#include "platform/user/dialogs/DialogUnits.h"
+#include "platform/user/dialogs/internal/DialogUnits.h"
 #include "platform/user/dialogs/WidgetAccess.h"
 
 #include <gtest/gtest.h>

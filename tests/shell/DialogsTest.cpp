@@ -3,7 +3,7 @@
 #include "app/shell/ProgressDlg.h"
 #include "app/shell/ReminderDlg.h"
 #include "app/shell/WelcomeDlg.h"
-#include "platform/user/dialogs/DialogUnits.h"
+#include "platform/user/dialogs/internal/DialogUnits.h"
 #include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/gdi/internal/BitmapFile.h"
 #include "platform/user/gdi/ResourceLoad.h"

@@ -18,7 +18,7 @@
 #include "platform/user/base/internal/LayerTexts.h"
 #include "platform/user/dialogs/MessageBox.h"
 #include "platform/user/dialogs/WidgetAccess.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 #include "tests/support/Scenario.h"
 #include "poweron/FirmwareStrings.h"
 #include "tests/support/TestApplication.h"

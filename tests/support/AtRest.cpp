@@ -14,7 +14,7 @@
 #include "app/shell/WelcomeDlg.h"
 #include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/windows/WindowEvents.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 #include "tests/support/WindowName.h"
 
 #include <QAbstractButton>

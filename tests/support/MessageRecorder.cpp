@@ -1,7 +1,7 @@
 #include "tests/support/MessageRecorder.h"
 
 #include "platform/user/windows/WindowEvents.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 #include "tests/support/WindowName.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "platform/kernel/Text.h"
 #include "platform/user/application/Afx.h"
 #include "platform/user/dialogs/WidgetAccess.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 #include "tests/support/TestApplication.h"
 
 #include <QAbstractButton>

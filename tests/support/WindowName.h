@@ -2,7 +2,7 @@
 // "message box"), or a control's id.
 #pragma once
 
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include <string>
 

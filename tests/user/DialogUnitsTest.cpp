@@ -1,6 +1,6 @@
 // Templates come out at the pixel sizes that the dialog font's base units give.
 #include "platform/user/application/Afx.h"
-#include "platform/user/dialogs/DialogUnits.h"
+#include "platform/user/dialogs/internal/DialogUnits.h"
 #include "platform/user/dialogs/WidgetAccess.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"

@@ -10,8 +10,8 @@
 #include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/desktop/WaitCursor.h"
 #include "platform/user/gdi/ResourceLoad.h"
-#include "platform/user/windows/ModalLoop.h"
-#include "platform/user/windows/UpperWings.h"
+#include "platform/user/windows/internal/ModalLoop.h"
+#include "platform/user/windows/internal/UpperWings.h"
 #include "platform/user/windows/Wnd.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "platform/user/dialogs/Accessibility.h"
 
-#include "platform/user/dialogs/DialogBuilder.h"
-#include "platform/user/windows/WindowWidget.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/dialogs/internal/DialogBuilder.h"
+#include "platform/user/windows/internal/WindowWidget.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

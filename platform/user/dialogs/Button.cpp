@@ -3,10 +3,10 @@
 // template makes them (MakeButton), each click told as BN_CLICKED; the window text; and CButton.
 #include "platform/user/dialogs/Button.h"
 
-#include "platform/user/dialogs/ControlClasses.h"
-#include "platform/user/dialogs/DialogBuilder.h"
-#include "platform/user/windows/WindowRecord.h"
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/dialogs/internal/ControlClasses.h"
+#include "platform/user/dialogs/internal/DialogBuilder.h"
+#include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -4,11 +4,11 @@
 #include "platform/user/dialogs/ComboBox.h"
 
 #include "platform/user/dialogs/Accessibility.h"
-#include "platform/user/dialogs/ControlClasses.h"
-#include "platform/user/windows/WindowWidget.h"
-#include "platform/user/gdi/GdiInternal.h"
-#include "platform/user/windows/WindowRecord.h"
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/dialogs/internal/ControlClasses.h"
+#include "platform/user/windows/internal/WindowWidget.h"
+#include "platform/user/gdi/internal/GdiInternal.h"
+#include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

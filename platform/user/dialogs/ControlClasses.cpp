@@ -1,6 +1,6 @@
-#include "platform/user/dialogs/ControlClasses.h"
+#include "platform/user/dialogs/internal/ControlClasses.h"
 
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include <QPainter>
 

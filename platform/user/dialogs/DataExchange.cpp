@@ -1,12 +1,12 @@
 #include "platform/user/dialogs/DataExchange.h"
 
-#include "platform/user/base/LayerTexts.h"
+#include "platform/user/base/internal/LayerTexts.h"
 #include "platform/user/dialogs/Button.h"
-#include "platform/user/dialogs/DialogBuilder.h"
+#include "platform/user/dialogs/internal/DialogBuilder.h"
 #include "platform/user/dialogs/MessageBox.h"
-#include "platform/user/dialogs/ControlClasses.h"
-#include "platform/user/windows/WindowWidget.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/dialogs/internal/ControlClasses.h"
+#include "platform/user/windows/internal/WindowWidget.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include <QLineEdit>
 

@@ -1,10 +1,10 @@
 #include "platform/user/dialogs/Dialog.h"
 
 #include "platform/user/dialogs/DataExchange.h"
-#include "platform/user/dialogs/DialogBuilder.h"
-#include "platform/user/windows/ModalLoop.h"
-#include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/dialogs/internal/DialogBuilder.h"
+#include "platform/user/windows/internal/ModalLoop.h"
+#include "platform/user/windows/internal/UpperWings.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 
 #include <QApplication>
 #include <QLineEdit>

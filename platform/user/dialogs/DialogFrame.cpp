@@ -1,13 +1,13 @@
 // The dialog frames: the widget of a dialog, a property sheet or a message box (the dialog
 // manager's keys: Esc, Enter, F1, Alt+F4; the close box; the frame the styles ask for) and of a
 // page, and their window classes (the close box is Cancel; help ends at a top-level frame).
-#include "platform/user/dialogs/DialogFrame.h"
+#include "platform/user/dialogs/internal/DialogFrame.h"
 
-#include "platform/user/dialogs/ControlClasses.h"
+#include "platform/user/dialogs/internal/ControlClasses.h"
 #include "platform/user/gdi/ResourceLoad.h"
-#include "platform/user/windows/FrameHints.h"
-#include "platform/user/windows/ModalLoop.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/FrameHints.h"
+#include "platform/user/windows/internal/ModalLoop.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

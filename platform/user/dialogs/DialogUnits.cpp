@@ -1,4 +1,4 @@
-#include "platform/user/dialogs/DialogUnits.h"
+#include "platform/user/dialogs/internal/DialogUnits.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

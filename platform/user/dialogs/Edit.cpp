@@ -7,9 +7,9 @@
 
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
-#include "platform/user/dialogs/ControlClasses.h"
+#include "platform/user/dialogs/internal/ControlClasses.h"
 #include "platform/user/desktop/KeyboardLayout.h"
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // What the dialogs wing hands down to the windows wing as the library loads: the window classes
 // of the dialog frames and the controls (ControlClasses.h), and the message box of
 // CWnd::MessageBox.
-#include "platform/user/dialogs/ControlClasses.h"
+#include "platform/user/dialogs/internal/ControlClasses.h"
 #include "platform/user/dialogs/MessageBox.h"
-#include "platform/user/windows/UpperWings.h"
+#include "platform/user/windows/internal/UpperWings.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
 #include "platform/user/dialogs/PropertySheet.h"
 
-#include "platform/user/base/LayerTexts.h"
+#include "platform/user/base/internal/LayerTexts.h"
 #include "platform/user/dialogs/Accessibility.h"
-#include "platform/user/dialogs/DialogBuilder.h"
-#include "platform/user/dialogs/DialogUnits.h"
-#include "platform/user/windows/ModalLoop.h"
-#include "platform/user/windows/UpperWings.h"
-#include "platform/user/dialogs/ControlClasses.h"
-#include "platform/user/dialogs/DialogFrame.h"
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/dialogs/internal/DialogBuilder.h"
+#include "platform/user/dialogs/internal/DialogUnits.h"
+#include "platform/user/windows/internal/ModalLoop.h"
+#include "platform/user/windows/internal/UpperWings.h"
+#include "platform/user/dialogs/internal/ControlClasses.h"
+#include "platform/user/dialogs/internal/DialogFrame.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -2,11 +2,11 @@
 // (MakeStatic), the window text and its wipe; and CStatic.
 #include "platform/user/dialogs/Static.h"
 
-#include "platform/user/dialogs/ControlClasses.h"
-#include "platform/user/gdi/GdiInternal.h"
+#include "platform/user/dialogs/internal/ControlClasses.h"
+#include "platform/user/gdi/internal/GdiInternal.h"
 #include "platform/user/gdi/ResourceLoad.h"
-#include "platform/user/windows/WindowRecord.h"
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 
 #include <QLabel>
 #include <QPixmap>

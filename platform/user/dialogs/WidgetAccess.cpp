@@ -1,10 +1,10 @@
 #include "platform/user/dialogs/WidgetAccess.h"
 
 #include "platform/user/dialogs/Dialog.h"
-#include "platform/user/windows/ModalLoop.h"
+#include "platform/user/windows/internal/ModalLoop.h"
 #include "platform/user/dialogs/PropertySheet.h"
-#include "platform/user/windows/WindowRecord.h"
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 #include "platform/user/windows/Wnd.h"
 
 #include <QPixmap>

@@ -2,9 +2,9 @@
 // does. The window's class has it first (its procedure, handed down by the wing that implements
 // the class: the dialog frames and the controls); what is left is what every window does.
 #include "platform/user/gdi/ResourceLoad.h"
-#include "platform/user/windows/UpdateRegion.h"
-#include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/UpdateRegion.h"
+#include "platform/user/windows/internal/UpperWings.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include <QIcon>
 

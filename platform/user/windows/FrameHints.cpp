@@ -1,4 +1,4 @@
-#include "platform/user/windows/FrameHints.h"
+#include "platform/user/windows/internal/FrameHints.h"
 
 #include "platform/user/base/DialogTemplate.h"
 

@@ -1,7 +1,7 @@
-#include "platform/user/windows/ModalLoop.h"
+#include "platform/user/windows/internal/ModalLoop.h"
 
-#include "platform/user/windows/WindowWidget.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowWidget.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include <QApplication>
 #include <QEvent>

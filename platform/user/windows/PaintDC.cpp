@@ -1,8 +1,8 @@
 #include "platform/user/windows/PaintDC.h"
 
-#include "platform/user/windows/UpdateRegion.h"
-#include "platform/user/windows/WindowRecord.h"
-#include "platform/user/windows/WindowSurface.h"
+#include "platform/user/windows/internal/UpdateRegion.h"
+#include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/WindowSurface.h"
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_pWnd(wnd)
 {

@@ -1,7 +1,7 @@
 #include "platform/user/windows/SecretText.h"
 
-#include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/UpperWings.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include <QSignalBlocker>
 

@@ -1,4 +1,4 @@
-#include "platform/user/windows/UpperWings.h"
+#include "platform/user/windows/internal/UpperWings.h"
 
 #include "platform/user/windows/Wnd.h"
 

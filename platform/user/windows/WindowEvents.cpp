@@ -1,6 +1,6 @@
 #include "platform/user/windows/WindowEvents.h"
 
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 namespace
 {

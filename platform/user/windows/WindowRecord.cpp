@@ -1,12 +1,12 @@
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include "platform/kernel/Text.h"
-#include "platform/user/gdi/GdiInternal.h"
-#include "platform/user/windows/ModalLoop.h"
+#include "platform/user/gdi/internal/GdiInternal.h"
+#include "platform/user/windows/internal/ModalLoop.h"
 #include "platform/user/desktop/WindowDirectory.h"
-#include "platform/user/windows/UpdateRegion.h"
-#include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/windows/internal/UpdateRegion.h"
+#include "platform/user/windows/internal/UpperWings.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "platform/user/windows/WindowSurface.h"
+#include "platform/user/windows/internal/WindowSurface.h"
 
-#include "platform/user/gdi/GdiInternal.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/gdi/internal/GdiInternal.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 namespace platform
 {

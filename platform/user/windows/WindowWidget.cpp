@@ -1,7 +1,7 @@
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 
-#include "platform/user/windows/UpdateRegion.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/UpdateRegion.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include <QApplication>
 #include <QPainter>

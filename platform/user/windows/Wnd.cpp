@@ -1,13 +1,13 @@
 #include "platform/user/windows/Wnd.h"
 
-#include "platform/user/gdi/GdiInternal.h"
-#include "platform/user/desktop/Help.h"
-#include "platform/user/windows/UpdateRegion.h"
-#include "platform/user/windows/ModalLoop.h"
-#include "platform/user/windows/WindowRecord.h"
-#include "platform/user/windows/UpperWings.h"
-#include "platform/user/windows/WindowSurface.h"
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/gdi/internal/GdiInternal.h"
+#include "platform/user/desktop/internal/Help.h"
+#include "platform/user/windows/internal/UpdateRegion.h"
+#include "platform/user/windows/internal/ModalLoop.h"
+#include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/UpperWings.h"
+#include "platform/user/windows/internal/WindowSurface.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 
 #include <QApplication>
 #include <QCoreApplication>

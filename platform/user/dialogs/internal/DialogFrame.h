@@ -3,7 +3,7 @@
 // window classes' procedures are in DialogFrame.cpp beside them (ControlClasses.h).
 #pragma once
 
-#include "platform/user/windows/WindowWidget.h"
+#include "platform/user/windows/internal/WindowWidget.h"
 
 #include <QDialog>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/user/base/DialogTemplate.h"
-#include "platform/user/windows/UpperWings.h"
+#include "platform/user/windows/internal/UpperWings.h"
 
 class QAbstractButton;
 class QButtonGroup;

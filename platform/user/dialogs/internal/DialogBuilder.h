@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/user/base/DialogTemplate.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 class QWidget;
 

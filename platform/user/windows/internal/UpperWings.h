@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/user/base/MessageMap.h"
-#include "platform/user/windows/WindowRecord.h"
+#include "platform/user/windows/internal/WindowRecord.h"
 
 #include <QString>
 
