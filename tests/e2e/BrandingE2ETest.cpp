@@ -6,7 +6,7 @@
 #include "app/firmware/Requests.h"
 #include "tests/e2e/XServer.h"
 #include "tests/sheet/SheetTestSupport.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <QPoint>
 

@@ -4,7 +4,7 @@
 // new password dialog, and what has the focus as the owner moves with real keys. A password
 // typed is never heard.
 #include "tests/e2e/XServer.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 

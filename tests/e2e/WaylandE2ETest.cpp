@@ -7,7 +7,7 @@
 // test's own (tests/e2e/WaylandSession.h). tests/e2e/wayland_input.py is the person at the
 // keyboard.
 #include "tests/e2e/WaylandSession.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 

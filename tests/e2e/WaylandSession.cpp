@@ -1,7 +1,7 @@
 #include "tests/e2e/WaylandSession.h"
 
 #include "tests/sheet/SheetTestSupport.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <signal.h>
 

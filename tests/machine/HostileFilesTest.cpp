@@ -5,7 +5,7 @@
 #include "machine/ImageStore.h"
 #include "machine/Journal.h"
 #include "machine/Status.h"
-#include "tests/desktop/Support.h"
+#include "tests/support/Desktop.h"
 #include "tests/machine/MachineTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "app/res/Resource.h"
 #include "platform/kernel/MbString.h"
 #include "platform/user/desktop/KeyboardLayout.h"
-#include "tests/password/FirmwareDouble.h"
+#include "tests/support/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 

@@ -8,9 +8,10 @@
 #include "app/password/Secrets.h"
 #include "app/res/Resource.h"
 #include "platform/user/desktop/KeyboardLayout.h"
-#include "tests/desktop/Support.h"
-#include "tests/password/FirmwareDouble.h"
+#include "tests/support/Desktop.h"
+#include "tests/support/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/Sequence.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -55,14 +56,6 @@ std::string StringOf(UINT id)
     return text.str();
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const std::string& line : lines)
-        all += "  " + line + "\n";
-    return all;
-}
-
 class PasswordDialogs : public ::testing::Test
 {
 protected:
@@ -92,9 +85,7 @@ protected:
     }
     void ExpectSequence(const std::vector<std::string>& expected)
     {
-        EXPECT_EQ(firmware->Sequence(), expected) << "requests sent:\n"
-                                                  << Joined(firmware->Sequence()) << "expected:\n"
-                                                  << Joined(expected);
+        EXPECT_SEQUENCE(firmware->Sequence(), expected);
     }
     std::unique_ptr<FirmwareDouble> firmware;
 };

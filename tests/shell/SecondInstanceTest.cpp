@@ -2,7 +2,7 @@
 // shows its sheet ends at once and touches nothing; a start while the first shows only its
 // welcome dialog does not notice it.
 #include "platform/user/desktop/WindowDirectory.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
 #include "platform/kernel/Kernel.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
