@@ -48,12 +48,9 @@ void WaylandSession::SetUp()
     fs::create_directories(runtimeDir);
     fs::permissions(runtimeDir, fs::perms::owner_all);
     // What the bus starts (the accessibility bus, its registry) has no X display to open.
-    const Result bus = e2e::Run(
-        "", "env -u DISPLAY dbus-daemon --session --fork --print-address=1 --print-pid=1 2>&1");
-    std::istringstream lines(bus.output);
-    lines >> busAddress >> busPid;
-    ASSERT_EQ(bus.status, 0) << bus.output;
-    ASSERT_FALSE(busAddress.empty()) << bus.output;
+    bus = std::make_unique<SessionBus>("");
+    busAddress = bus->Address();
+    ASSERT_FALSE(busAddress.empty()) << bus->Error();
     fs::remove(RequestLog());
 }
 
@@ -63,8 +60,7 @@ void WaylandSession::TearDown()
     if (input != nullptr)
         pclose(input);
     input = nullptr;
-    if (busPid > 0)
-        kill(busPid, SIGTERM);
+    bus.reset();
 }
 
 void WaylandSession::StartInput(const std::string& arguments)

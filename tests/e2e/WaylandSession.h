@@ -5,6 +5,7 @@
 // as the client library logs them). Each compositor's test starts its compositor itself.
 #pragma once
 
+#include "tests/e2e/SessionBus.h"
 #include "tests/e2e/XServer.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,6 @@ private:
     std::filesystem::path answers;
     std::size_t answered = 0;
     FILE* input = nullptr;
-    pid_t busPid = -1;
+    std::unique_ptr<SessionBus> bus;
 };
 } // namespace e2e

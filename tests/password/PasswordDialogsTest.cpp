@@ -645,8 +645,8 @@ TEST_F(PasswordDialogs, FallbackShowsTheDecodedValueInGroupsOfFour)
 TEST_F(PasswordDialogs, FallbackFieldsAreReadOnlyAndEscapeCancels)
 {
     firmware->brandingText = Encoded("123456789012");
+    kvltest::Scenario scenario; // first: the dialog's constructor may show a message box
     CFallbackPasswordDlg dialog;
-    kvltest::Scenario scenario;
     scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
                     [&](Window& w)
                     {
@@ -665,8 +665,8 @@ TEST_F(PasswordDialogs, FallbackEnterPressesHelpAndTheNoteButtonEnds)
 {
     std::filesystem::remove(std::getenv("KVL_HELP_RECORD"));
     firmware->brandingText = Encoded("123456789012");
+    kvltest::Scenario scenario; // first: the dialog's constructor may show a message box
     CFallbackPasswordDlg dialog;
-    kvltest::Scenario scenario;
     scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
                     [&](Window& w)
                     {
@@ -769,8 +769,8 @@ TEST_F(PasswordDialogs, FallbackDigitsLeaveNoCopyInMemory)
     firmware->brandingText = Encoded(digits);
     const std::string groups[] = {digits.substr(0, 4), digits.substr(4, 4), digits.substr(8, 4)};
     {
+        kvltest::Scenario scenario; // first: the dialog's constructor may show a message box
         CFallbackPasswordDlg dialog;
-        kvltest::Scenario scenario;
         scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
                         [&](Window& w)
                         {

@@ -74,8 +74,8 @@ TEST_F(Help, TheSheetsHelpButtonAndF1OpenTheHelpAtItsStart)
 TEST_F(Help, TheFallbackDialogsHelpButtonOpensTheHelpAtItsStart)
 {
     CBrandingApp app;
+    kvltest::Scenario scenario; // first: the dialog's constructor may show a message box
     CFallbackPasswordDlg dialog(nullptr);
-    kvltest::Scenario scenario;
     scenario.Expect(kvltest::DialogWindow(IDD_FALLBACK_PASSWORD),
                     [](Window& w)
                     {
