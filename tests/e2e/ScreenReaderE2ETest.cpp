@@ -74,6 +74,9 @@ protected:
     // asked about on the bus's events, with a deadline of its own.
     std::string Read(const std::string& arguments)
     {
+        // The program is not where the test expects it: the reader would wait its deadline.
+        if (!lost.empty())
+            return "(not read: " + lost + ")";
         const e2e::Result read = e2e::Run(
             server->Display(), "DBUS_SESSION_BUS_ADDRESS='" + busAddress + "' /usr/bin/python3 " +
                                    kReader + " " + arguments + " 2>&1");
@@ -98,6 +101,14 @@ protected:
             window = e2e::WaitForWindowOf(*program, server->Display(), title, 30s, lost);
         EXPECT_NE(window, "") << "no window \"" << title << "\": " << lost;
         return window;
+    }
+
+    // Whether the program ends within `limit`; not, at once, when a wait gave up before.
+    ::testing::AssertionResult Ends(std::chrono::milliseconds limit)
+    {
+        if (!lost.empty())
+            return ::testing::AssertionFailure() << lost;
+        return e2e::Ends(*program, server->Display(), limit);
     }
 
     void Keys(const std::string& window, const std::string& keys)
@@ -183,8 +194,7 @@ TEST_F(ScreenReaderOnXServer, SheetAndNewPasswordDialogAsAReaderHearsThem)
 
     Keys(password, "Escape");
     Keys(sheet, "Escape");
-    EXPECT_TRUE(e2e::Ends(*program, server->Display(), 30s))
-        << "the program did not end with the sheet";
+    EXPECT_TRUE(Ends(30s)) << "the program did not end with the sheet";
 }
 
 // In a German session the reader hears the German names, from the same resources as the
@@ -205,7 +215,6 @@ TEST_F(ScreenReaderOnXServer, AGermanSessionIsReadInGerman)
     const std::string locale = Read("locale 'Korvel Markwise'");
     EXPECT_EQ(locale.rfind("de", 0), 0u) << locale;
     Keys(sheet, "Escape");
-    EXPECT_TRUE(e2e::Ends(*program, server->Display(), 30s))
-        << "the program did not end with the sheet";
+    EXPECT_TRUE(Ends(30s)) << "the program did not end with the sheet";
 }
 } // namespace

@@ -104,7 +104,7 @@ void WaylandSession::Start(const std::string& display)
     ASSERT_TRUE(program->Started());
 }
 
-std::string WaylandSession::Answer()
+std::string WaylandSession::Answer(bool whileTheProgramRuns)
 {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     for (;;)
@@ -118,6 +118,9 @@ std::string WaylandSession::Answer()
             return lines[answered++];
         if (std::chrono::steady_clock::now() > deadline)
             return "";
+        if (whileTheProgramRuns && program != nullptr && !program->Running())
+            return "error: the program ended (exit status " + std::to_string(program->ExitCode()) +
+                   ")";
         std::this_thread::sleep_for(20ms);
     }
 }
@@ -129,10 +132,20 @@ std::string WaylandSession::Command(const std::string& command)
         ADD_FAILURE() << "no input helper for " << command;
         return "";
     }
+    // After a command that failed the program is not where the test expects it: each command
+    // after it would wait its time in vain.
+    if (!lost.empty())
+    {
+        ADD_FAILURE() << command << ": not sent, " << lost;
+        return "";
+    }
     std::fputs((command + "\n").c_str(), input);
     std::fflush(input);
-    const std::string answer = Answer();
+    // A wait for a window ends at once when the program ends.
+    const std::string answer = Answer(command.rfind("active ", 0) == 0);
     EXPECT_EQ(answer.substr(0, 2), "ok") << command << ": " << answer;
+    if (answer.substr(0, 2) != "ok")
+        lost = "\"" + command + "\" failed: " + answer;
     return answer.size() > 2 ? answer.substr(2) : std::string();
 }
 
@@ -167,7 +180,7 @@ WaylandSession::FocusMovesUntil(const std::function<std::vector<std::string>()>&
 {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     std::vector<std::string> seen = moves();
-    while (!done(seen) && std::chrono::steady_clock::now() < deadline)
+    while (!done(seen) && lost.empty() && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(50ms);
         seen = moves();
@@ -225,7 +238,8 @@ void WaylandSession::FirstBrandingVisitingTheOwner(const std::vector<std::functi
     Active("Fall Back Password");
     Keys("space"); // "I have made a note of the fall-back password"
 
-    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the branding";
+    ASSERT_TRUE(lost.empty() && program->Ended(60s))
+        << "the program did not end after the branding " << lost;
     EXPECT_EQ(program->ExitCode(), 0);
 
     // What `kvlmachine status --json` says the firmware holds.

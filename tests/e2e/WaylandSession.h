@@ -83,9 +83,12 @@ protected:
     std::filesystem::path runtimeDir;
     std::string busAddress;
     std::unique_ptr<kvltest::Process> program;
+    std::string lost; // the command that failed, and its answer
 
 private:
-    std::string Answer();
+    // The input helper's next answer; with `whileTheProgramRuns`, an error at once when the
+    // program ends first.
+    std::string Answer(bool whileTheProgramRuns = false);
 
     std::filesystem::path answers;
     std::size_t answered = 0;

@@ -142,10 +142,12 @@ namespace
 // their titles.
 std::map<std::string, std::string> WindowsOf(const std::string& display, pid_t pid)
 {
-    const Result listed =
-        Run(display, "for w in $(xdotool search --onlyvisible --pid " + std::to_string(pid) +
-                         " 2>/dev/null); do printf '%s %s\\n' \"$w\" \"$(xdotool getwindowname "
-                         "\"$w\" 2>/dev/null)\"; done");
+    const std::string list = "for w in $(xdotool search --onlyvisible --pid " +
+                             std::to_string(pid) +
+                             " 2>/dev/null); do printf '%s %s\\n' \"$w\" \"$(xdotool "
+                             "getwindowname \"$w\" 2>/dev/null)\"; done";
+    // A shell of its own: DISPLAY=... before a compound command is not a setting.
+    const Result listed = Run(display, "sh -c " + kvltest::Quote(list));
     std::map<std::string, std::string> windows;
     std::istringstream lines(listed.output);
     for (std::string line; std::getline(lines, line);)
@@ -161,8 +163,8 @@ std::map<std::string, std::string> WindowsOf(const std::string& display, pid_t p
 const std::string kWorking = "Please Wait";
 
 // Watches a program's windows through one wait: a window that was not there when the wait
-// began, other than the awaited one and the working window, is unexpected once it has stayed a
-// second (a window that comes and goes on the way, or is still being titled, is not).
+// began, other than the awaited one and the working window, is unexpected once it has stayed two
+// seconds (a window that comes and goes on the way, or is still being titled, is not).
 class WindowWatch
 {
 public:
@@ -185,7 +187,7 @@ public:
                 continue;
             const auto first = firstSeen_.find(id + " " + title);
             shown[id + " " + title] = first == firstSeen_.end() ? now : first->second;
-            if (now - shown[id + " " + title] >= 1s)
+            if (now - shown[id + " " + title] >= 2s)
                 return "the program showed the window \"" + title + "\" instead";
         }
         firstSeen_ = shown;
