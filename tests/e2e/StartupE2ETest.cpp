@@ -2,8 +2,8 @@
 // profile shows nothing and records itself; the second greets the owner; Brand Later and OK in
 // the reminder end the program without the sheet.
 #include "tests/e2e/XServer.h"
-#include "tests/support/Shell.h"
 #include "tests/support/Programs.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "app/shell/BrandingApp.h"
 #include "app/shell/MySheet.h"
 #include "platform/user/desktop/WaitCursor.h"
-#include "tests/support/Desktop.h"
 #include "tests/sheet/SheetTestSupport.h"
-#include "tests/support/Shell.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/Sequence.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "app/shell/BrandingApp.h"
 #include "app/shell/MySheet.h"
 #include "platform/user/desktop/Help.h"
-#include "tests/support/Desktop.h"
 #include "tests/sheet/SheetTestSupport.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 

@@ -8,8 +8,8 @@
 #include "platform/user/desktop/Registry.h"
 #include "platform/user/windows/WindowEvents.h"
 #include "tests/support/Desktop.h"
-#include "tests/support/Shell.h"
 #include "tests/support/Programs.h"
+#include "tests/support/Shell.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
