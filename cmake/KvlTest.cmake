@@ -12,6 +12,7 @@
 #   SETUP    a command run before the test, in the same environment (a fixture of ctest's: the
 #            test does not run when it fails); a program of this build is named by its target.
 #   ENV      settings added to (or replacing) the clean environment.
+# tests/README.md says which option a kind of test takes, and what tests/support holds.
 if(BUILD_TESTING)
   find_package(GTest REQUIRED)
 endif()

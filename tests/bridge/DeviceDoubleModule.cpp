@@ -1,6 +1,6 @@
 // A machine module that publishes the recording SMI device, so that the device is there when
 // the platform loads its machine at process start, before Telvex opens the device at attach.
-#include "tests/bridge/SmiDoubles.h"
+#include "tests/support/SmiDoubles.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // device in place, so that the open at attach and the close at detach can both be seen.
 #include "bridge/TelvexApp.h"
 #include "platform/kernel/Module.h"
-#include "tests/bridge/SmiDoubles.h"
+#include "tests/support/SmiDoubles.h"
 
 #include <gtest/gtest.h>
 

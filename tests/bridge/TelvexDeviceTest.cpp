@@ -2,7 +2,7 @@
 // so the library finds it when it opens the device at attach.
 #include "bridge/TelvexApp.h"
 #include "platform/kernel/File.h"
-#include "tests/bridge/SmiDoubles.h"
+#include "tests/support/SmiDoubles.h"
 
 #include <gtest/gtest.h>
 

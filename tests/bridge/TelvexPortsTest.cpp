@@ -2,7 +2,7 @@
 // through ports 0xB2 and 0xB3.
 #include "bridge/TelvexApp.h"
 #include "platform/kernel/Module.h"
-#include "tests/bridge/SmiDoubles.h"
+#include "tests/support/SmiDoubles.h"
 
 #include <gtest/gtest.h>
 

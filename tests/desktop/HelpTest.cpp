@@ -3,7 +3,7 @@
 // place and one viewer per file takes the later requests.
 #include "platform/help/internal/HelpViewer.h"
 #include "platform/user/desktop/internal/Help.h"
-#include "tests/desktop/Support.h"
+#include "tests/support/Desktop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/user/desktop/Profile.h"
 #include "platform/user/desktop/internal/TextFile.h"
 
-#include "tests/desktop/Support.h"
+#include "tests/support/Desktop.h"
 
 #include <gtest/gtest.h>
 

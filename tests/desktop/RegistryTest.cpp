@@ -1,6 +1,6 @@
 #include "platform/user/desktop/Registry.h"
 
-#include "tests/desktop/Support.h"
+#include "tests/support/Desktop.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/firmware/Requests.h"
 #include "tests/e2e/XServer.h"
 #include "tests/sheet/SheetTestSupport.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <QPoint>
 
@@ -57,13 +57,17 @@ protected:
     }
 
     // The installed program, as the desktop starts it: the installed autostart folder is the
-    // Run key.
-    std::unique_ptr<shelltest::Process> Start(std::vector<std::string> extra = {}) const
+    // Run key. The windows awaited from now on are this program's.
+    std::shared_ptr<shelltest::Process> Start(std::vector<std::string> extra = {})
     {
         extra.insert(extra.end(),
                      {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
                       "XDG_CONFIG_DIRS=" + (prefix.parent_path() / "etc/xdg").string()});
-        return std::make_unique<shelltest::Process>((prefix / "bin/branding").string(), extra);
+        auto program =
+            std::make_shared<shelltest::Process>((prefix / "bin/branding").string(), extra);
+        current = program;
+        lost.clear();
+        return program;
     }
 
     // A fingerprint of what the window shows now.
@@ -75,12 +79,27 @@ protected:
         return picture.output;
     }
 
-    // The window titled `title`, once it shows (fails the test when it does not).
-    std::string Window(const std::string& title) const
+    // The window titled `title`, once it shows (fails the test when it does not). The wait
+    // gives up at once when the program ends or shows another window instead; the program is
+    // then not where the test expects it, and the waits after it give up at once too.
+    std::string Window(const std::string& title)
     {
-        const std::string window = e2e::WaitForWindow(server->Display(), title, 30s);
-        EXPECT_NE(window, "") << "no window \"" << title << "\"";
+        const auto program = current.lock();
+        std::string window;
+        if (lost.empty() && program != nullptr)
+            window = e2e::WaitForWindowOf(*program, server->Display(), title, 30s, lost);
+        else if (lost.empty())
+            window = e2e::WaitForWindow(server->Display(), title, 30s);
+        EXPECT_NE(window, "") << "no window \"" << title << "\": " << lost;
         return window;
+    }
+
+    // Whether `program` ends within `limit`, failing at once when it shows another window.
+    ::testing::AssertionResult Ends(shelltest::Process& program, std::chrono::milliseconds limit)
+    {
+        if (!lost.empty())
+            return ::testing::AssertionFailure() << lost;
+        return e2e::Ends(program, server->Display(), limit);
     }
 
     // Keys to the window, as xdotool names them ("Tab", "Return", "alt+n").
@@ -121,7 +140,7 @@ protected:
 
     // The password dialog of a first branding: `password` twice, "every time the PC is
     // started", OK; then the fall-back password noted.
-    void SetFirstPassword(const std::string& password) const
+    void SetFirstPassword(const std::string& password)
     {
         const std::string dialog = Window("Change Password");
         Type(dialog, password);
@@ -180,6 +199,8 @@ protected:
 
     fs::path prefix;
     std::unique_ptr<e2e::XServer> server;
+    std::weak_ptr<shelltest::Process> current; // the program started last
+    std::string lost;                          // what the wait that gave up early saw
 };
 
 // What the window manager offers for each window (the actions it lists on it, and the Motif
@@ -237,7 +258,7 @@ TEST_F(InstalledProgram, TitleBarsOfferOnlyTheWindowsBoxes)
             const std::string reminder = Window("Information");
             expect(name, "the reminder", reminder, true);
             Keys(reminder, "Return");
-            EXPECT_TRUE(program->Ended(30s));
+            EXPECT_TRUE(Ends(*program, 30s));
         }
         shelltest::SetFirstBoot(1);
         auto program = Start();
@@ -245,7 +266,7 @@ TEST_F(InstalledProgram, TitleBarsOfferOnlyTheWindowsBoxes)
         const std::string sheet = Window("Korvel Markwise");
         expect(name, "the sheet", sheet, true);
         Keys(sheet, "Escape");
-        EXPECT_TRUE(program->Ended(30s));
+        EXPECT_TRUE(Ends(*program, 30s));
     }
 }
 
@@ -277,7 +298,7 @@ TEST_F(InstalledProgram, SheetIsCentredAsTheDialogsAre)
                 << (managed ? "with" : "without") << " a window manager, at " << ratio
                 << "x: the sheet's centre is off the welcome's by " << off.x() << "," << off.y();
             Keys(sheet, "Escape");
-            EXPECT_TRUE(program->Ended(30s));
+            EXPECT_TRUE(Ends(*program, 30s));
         }
 }
 
@@ -296,7 +317,7 @@ TEST_F(InstalledProgram, FirstBranding)
     shelltest::SetFirstBoot(std::nullopt); // a profile that has never run the program
     {
         auto first = Start();
-        ASSERT_TRUE(first->Ended(30s)) << "the first start in a profile shows nothing";
+        ASSERT_TRUE(Ends(*first, 30s)) << "the first start in a profile shows nothing";
     }
     auto program = Start();
     Keys(Window("Registration Document"), "Return"); // Brand Now
@@ -315,7 +336,7 @@ TEST_F(InstalledProgram, FirstBranding)
     Keys(Window("Password Error"), "Return");
     SetFirstPassword("Secret1");
 
-    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the branding";
+    ASSERT_TRUE(Ends(*program, 60s)) << "the program did not end after the branding";
     EXPECT_EQ(program->ExitCode(), 0);
     EXPECT_FALSE(fs::exists(AutostartEntry())) << "the first branding removes the log-on start";
 
@@ -361,7 +382,7 @@ TEST_F(InstalledProgram, RebrandingChangesTheAddressAfterThePrompt)
     Type(prompt, "Secret1");
     Keys(prompt, "Return");
 
-    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the re-branding";
+    ASSERT_TRUE(Ends(*program, 60s)) << "the program did not end after the re-branding";
     EXPECT_EQ(program->ExitCode(), 0);
     EXPECT_FALSE(fs::exists(AutostartEntry())) << "every OK of a re-branding removes it";
 
@@ -426,7 +447,7 @@ TEST_F(InstalledProgram, HelpIsUsableBesideTheModalSheetAndOutlivesTheProgram)
     EXPECT_TRUE(program->Running()) << "the sheet is still open";
 
     Keys(sheet, "Escape");
-    ASSERT_TRUE(program->Ended(30s)) << "Cancel ends the program";
+    ASSERT_TRUE(Ends(*program, 30s)) << "Cancel ends the program";
     EXPECT_EQ(e2e::WaitForWindow(server->Display(), "Markwise Help", 2s), help)
         << "the help stays open after the program has ended";
     // The viewer is no child of this test: it ends with the X server, or here.
@@ -457,7 +478,7 @@ TEST_F(InstalledProgram, PastedTextStaysOnItsOwnLineOfTheRecord)
     Keys(sheet, "Return"); // OK
     SetFirstPassword("Secret1");
 
-    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the branding";
+    ASSERT_TRUE(Ends(*program, 60s)) << "the program did not end after the branding";
     const e2e::Result status = Machine("status --json");
     ASSERT_EQ(status.status, 0) << status.output;
     EXPECT_NE(status.output.find("\"name\": \"Dan\", \"address\": \"1 Analytical Row\", "
@@ -570,7 +591,7 @@ TEST_F(InstalledProgram, PreviewIsAWindowOfItsOwnBesideTheSheet)
     EXPECT_NE(e2e::WaitForWindow(server->Display(), "Preview Window", 10s), "")
         << "no new preview opened after Enter closed the first";
     Keys(sheet, "Escape");
-    ASSERT_TRUE(program->Ended(30s)) << "Cancel ends the program";
+    ASSERT_TRUE(Ends(*program, 30s)) << "Cancel ends the program";
 }
 
 // A machine branded by another program with a tab in the Name: the sheet shows it, the owner's
@@ -591,7 +612,7 @@ TEST_F(InstalledProgram, StoredTabIsToldAndCanBeTakenOut)
     const std::string prompt = Window("Confirm Password");
     Type(prompt, "Secret1");
     Keys(prompt, "Return");
-    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the re-branding";
+    ASSERT_TRUE(Ends(*program, 60s)) << "the program did not end after the re-branding";
     const e2e::Result status = Machine("status --json");
     EXPECT_NE(status.output.find("\"colour\": 4, \"name\": \"Ada Byron\", \"address\": \"1 "
                                  "Analytical Row\", \"telephone\": \"555-0101\""),
@@ -622,7 +643,7 @@ TEST_F(InstalledProgram, LongPasteKeepsWhatFits)
     Type(sheet, "555-0101");
     Keys(sheet, "Return"); // OK
     SetFirstPassword("Secret1");
-    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the branding";
+    ASSERT_TRUE(Ends(*program, 60s)) << "the program did not end after the branding";
     const e2e::Result status = Machine("status --json");
     EXPECT_NE(status.output.find("\"name\": \"" + ninety.substr(0, 78) +
                                  "\", \"address\": \"Zo\xC3\xAB "

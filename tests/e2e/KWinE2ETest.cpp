@@ -5,7 +5,7 @@
 // the windows are and where the keyboard goes. The compositor, the session bus and the
 // accessibility bus are the test's own (tests/e2e/WaylandSession.h).
 #include "tests/e2e/WaylandSession.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 

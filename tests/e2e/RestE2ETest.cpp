@@ -45,7 +45,11 @@ TEST(WindowsAtRest, NoWindowIsPaintedAgainWhileNothingChanges)
                                                "password prompt",
                                                "fall-back password",
                                                "progress"};
-    ASSERT_EQ(windows.size(), expected.size());
+    std::string problems;
+    for (const kvltest::WindowAtRest& window : windows)
+        if (!window.problem.empty())
+            problems += window.window + ": " + window.problem + "\n";
+    ASSERT_EQ(windows.size(), expected.size()) << problems;
     for (std::size_t i = 0; i < windows.size(); ++i)
     {
         const kvltest::WindowAtRest& window = windows[i];

@@ -3,8 +3,9 @@
 // own, a reader (tests/e2e/screen_reader.py, what Orca reads) reads the branding sheet and the
 // new password dialog, and what has the focus as the owner moves with real keys. A password
 // typed is never heard.
+#include "tests/e2e/SessionBus.h"
 #include "tests/e2e/XServer.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -43,19 +44,15 @@ protected:
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         // A session bus of the test's own: the accessibility bus starts on it when asked.
-        const e2e::Result bus = e2e::Run(
-            server->Display(), "dbus-daemon --session --fork --print-address=1 --print-pid=1 2>&1");
-        std::istringstream lines(bus.output);
-        lines >> busAddress >> busPid;
-        ASSERT_EQ(bus.status, 0) << bus.output;
-        ASSERT_FALSE(busAddress.empty()) << bus.output;
+        bus = std::make_unique<e2e::SessionBus>(server->Display());
+        busAddress = bus->Address();
+        ASSERT_FALSE(busAddress.empty()) << bus->Error();
     }
 
     void TearDown() override
     {
         program.reset();
-        if (busPid > 0)
-            kill(busPid, SIGTERM);
+        bus.reset();
     }
 
     // `lang`: the session's language for the program (LANG), or none.
@@ -69,6 +66,7 @@ protected:
         if (!lang.empty())
             environment.insert(environment.end(), {"LC_ALL=", "LANG=" + lang});
         program = std::make_unique<shelltest::Process>(KVL_BRANDING_PROGRAM, environment);
+        lost.clear();
         ASSERT_TRUE(program->Started());
     }
 
@@ -76,6 +74,9 @@ protected:
     // asked about on the bus's events, with a deadline of its own.
     std::string Read(const std::string& arguments)
     {
+        // The program is not where the test expects it: the reader would wait its deadline.
+        if (!lost.empty())
+            return "(not read: " + lost + ")";
         const e2e::Result read = e2e::Run(
             server->Display(), "DBUS_SESSION_BUS_ADDRESS='" + busAddress + "' /usr/bin/python3 " +
                                    kReader + " " + arguments + " 2>&1");
@@ -93,9 +94,21 @@ protected:
 
     std::string Window(const std::string& title)
     {
-        const std::string window = e2e::WaitForWindow(server->Display(), title, 30s);
-        EXPECT_NE(window, "") << "no window \"" << title << "\"";
+        // Given up at once when the program ends or shows another window instead, and then for
+        // every wait after it.
+        std::string window;
+        if (lost.empty())
+            window = e2e::WaitForWindowOf(*program, server->Display(), title, 30s, lost);
+        EXPECT_NE(window, "") << "no window \"" << title << "\": " << lost;
         return window;
+    }
+
+    // Whether the program ends within `limit`; not, at once, when a wait gave up before.
+    ::testing::AssertionResult Ends(std::chrono::milliseconds limit)
+    {
+        if (!lost.empty())
+            return ::testing::AssertionFailure() << lost;
+        return e2e::Ends(*program, server->Display(), limit);
     }
 
     void Keys(const std::string& window, const std::string& keys)
@@ -115,9 +128,10 @@ protected:
     }
 
     std::unique_ptr<e2e::XServer> server;
+    std::unique_ptr<e2e::SessionBus> bus;
     std::string busAddress;
-    pid_t busPid = -1;
     std::unique_ptr<shelltest::Process> program;
+    std::string lost; // what the wait that gave up early saw
 };
 
 std::string Lines(const std::vector<std::string>& lines)
@@ -180,7 +194,7 @@ TEST_F(ScreenReaderOnXServer, SheetAndNewPasswordDialogAsAReaderHearsThem)
 
     Keys(password, "Escape");
     Keys(sheet, "Escape");
-    EXPECT_TRUE(program->Ended(30s)) << "the program did not end with the sheet";
+    EXPECT_TRUE(Ends(30s)) << "the program did not end with the sheet";
 }
 
 // In a German session the reader hears the German names, from the same resources as the
@@ -201,6 +215,6 @@ TEST_F(ScreenReaderOnXServer, AGermanSessionIsReadInGerman)
     const std::string locale = Read("locale 'Korvel Markwise'");
     EXPECT_EQ(locale.rfind("de", 0), 0u) << locale;
     Keys(sheet, "Escape");
-    EXPECT_TRUE(program->Ended(30s)) << "the program did not end with the sheet";
+    EXPECT_TRUE(Ends(30s)) << "the program did not end with the sheet";
 }
 } // namespace

@@ -2,8 +2,8 @@
 // profile shows nothing and records itself; the second greets the owner; Brand Later and OK in
 // the reminder end the program without the sheet.
 #include "tests/e2e/XServer.h"
-#include "tests/shell/ShellTestSupport.h"
 #include "tests/support/Programs.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST_F(OnXServer, FirstStartSilentSecondGreetsBrandLaterEnds)
     {
         shelltest::Process first(KVL_BRANDING_PROGRAM, XSettings());
         ASSERT_TRUE(first.Started());
-        ASSERT_TRUE(first.Ended(30s)) << "the first start waits for something";
+        ASSERT_TRUE(e2e::Ends(first, Display(), 30s)) << "the first start waits for something";
         EXPECT_EQ(first.ExitCode(), 0);
     }
     EXPECT_EQ(shelltest::FirstBoot(), 1);
@@ -58,15 +58,17 @@ TEST_F(OnXServer, FirstStartSilentSecondGreetsBrandLaterEnds)
 
     shelltest::Process second(KVL_BRANDING_PROGRAM, XSettings());
     ASSERT_TRUE(second.Started());
-    const std::string welcome = e2e::WaitForWindow(Display(), "Registration Document", 30s);
-    ASSERT_NE(welcome, "") << "the welcome dialog did not show";
+    std::string seen;
+    const std::string welcome =
+        e2e::WaitForWindowOf(second, Display(), "Registration Document", 30s, seen);
+    ASSERT_NE(welcome, "") << "the welcome dialog did not show: " << seen;
     Key(welcome, "alt+l"); // Brand &Later...
 
-    const std::string reminder = e2e::WaitForWindow(Display(), "Information", 30s);
-    ASSERT_NE(reminder, "") << "the reminder did not show";
+    const std::string reminder = e2e::WaitForWindowOf(second, Display(), "Information", 30s, seen);
+    ASSERT_NE(reminder, "") << "the reminder did not show: " << seen;
     Key(reminder, "Return"); // OK, the default button
 
-    ASSERT_TRUE(second.Ended(30s)) << "the program did not end after the reminder";
+    ASSERT_TRUE(e2e::Ends(second, Display(), 30s)) << "the program did not end after the reminder";
     EXPECT_EQ(second.ExitCode(), 0);
     EXPECT_EQ(e2e::WaitForWindow(Display(), "Korvel Markwise", 0ms), "") << "no sheet";
     EXPECT_EQ(shelltest::FirstBoot(), 1);

@@ -6,7 +6,7 @@
 // dialog comes back as a window mapped anew. The compositor, the session bus and the
 // accessibility bus are the test's own (tests/e2e/WaylandSession.h).
 #include "tests/e2e/WaylandSession.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 

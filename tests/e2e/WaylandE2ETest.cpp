@@ -7,7 +7,7 @@
 // test's own (tests/e2e/WaylandSession.h). tests/e2e/wayland_input.py is the person at the
 // keyboard.
 #include "tests/e2e/WaylandSession.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ TEST_F(InstalledProgramOnMutter, SheetLeftAloneCostsNoProcessorTime)
     std::this_thread::sleep_for(3s); // the span measured, not a wait for something
     const double share = (kvltest::ProcessorSeconds(pid) - before) / 3.0;
     Keys("Escape"); // Cancel
-    EXPECT_TRUE(program->Ended(30s)) << "Cancel ends the program";
+    EXPECT_TRUE(lost.empty() && program->Ended(30s)) << "Cancel ends the program " << lost;
     // The goal is under 1 % of a core; the bound leaves room for a loaded machine's tick counts.
     EXPECT_LT(share, 0.05) << "the sheet at rest used " << share * 100 << " % of a processor";
 }

@@ -1,7 +1,7 @@
 #include "tests/e2e/WaylandSession.h"
 
 #include "tests/sheet/SheetTestSupport.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <signal.h>
 
@@ -48,12 +48,9 @@ void WaylandSession::SetUp()
     fs::create_directories(runtimeDir);
     fs::permissions(runtimeDir, fs::perms::owner_all);
     // What the bus starts (the accessibility bus, its registry) has no X display to open.
-    const Result bus = e2e::Run(
-        "", "env -u DISPLAY dbus-daemon --session --fork --print-address=1 --print-pid=1 2>&1");
-    std::istringstream lines(bus.output);
-    lines >> busAddress >> busPid;
-    ASSERT_EQ(bus.status, 0) << bus.output;
-    ASSERT_FALSE(busAddress.empty()) << bus.output;
+    bus = std::make_unique<SessionBus>("");
+    busAddress = bus->Address();
+    ASSERT_FALSE(busAddress.empty()) << bus->Error();
     fs::remove(RequestLog());
 }
 
@@ -63,8 +60,7 @@ void WaylandSession::TearDown()
     if (input != nullptr)
         pclose(input);
     input = nullptr;
-    if (busPid > 0)
-        kill(busPid, SIGTERM);
+    bus.reset();
 }
 
 void WaylandSession::StartInput(const std::string& arguments)
@@ -108,7 +104,7 @@ void WaylandSession::Start(const std::string& display)
     ASSERT_TRUE(program->Started());
 }
 
-std::string WaylandSession::Answer()
+std::string WaylandSession::Answer(bool whileTheProgramRuns)
 {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     for (;;)
@@ -122,6 +118,9 @@ std::string WaylandSession::Answer()
             return lines[answered++];
         if (std::chrono::steady_clock::now() > deadline)
             return "";
+        if (whileTheProgramRuns && program != nullptr && !program->Running())
+            return "error: the program ended (exit status " + std::to_string(program->ExitCode()) +
+                   ")";
         std::this_thread::sleep_for(20ms);
     }
 }
@@ -133,10 +132,20 @@ std::string WaylandSession::Command(const std::string& command)
         ADD_FAILURE() << "no input helper for " << command;
         return "";
     }
+    // After a command that failed the program is not where the test expects it: each command
+    // after it would wait its time in vain.
+    if (!lost.empty())
+    {
+        ADD_FAILURE() << command << ": not sent, " << lost;
+        return "";
+    }
     std::fputs((command + "\n").c_str(), input);
     std::fflush(input);
-    const std::string answer = Answer();
+    // A wait for a window ends at once when the program ends.
+    const std::string answer = Answer(command.rfind("active ", 0) == 0);
     EXPECT_EQ(answer.substr(0, 2), "ok") << command << ": " << answer;
+    if (answer.substr(0, 2) != "ok")
+        lost = "\"" + command + "\" failed: " + answer;
     return answer.size() > 2 ? answer.substr(2) : std::string();
 }
 
@@ -171,7 +180,7 @@ WaylandSession::FocusMovesUntil(const std::function<std::vector<std::string>()>&
 {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     std::vector<std::string> seen = moves();
-    while (!done(seen) && std::chrono::steady_clock::now() < deadline)
+    while (!done(seen) && lost.empty() && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(50ms);
         seen = moves();
@@ -229,7 +238,8 @@ void WaylandSession::FirstBrandingVisitingTheOwner(const std::vector<std::functi
     Active("Fall Back Password");
     Keys("space"); // "I have made a note of the fall-back password"
 
-    ASSERT_TRUE(program->Ended(60s)) << "the program did not end after the branding";
+    ASSERT_TRUE(lost.empty() && program->Ended(60s))
+        << "the program did not end after the branding " << lost;
     EXPECT_EQ(program->ExitCode(), 0);
 
     // What `kvlmachine status --json` says the firmware holds.

@@ -5,6 +5,7 @@
 // as the client library logs them). Each compositor's test starts its compositor itself.
 #pragma once
 
+#include "tests/e2e/SessionBus.h"
 #include "tests/e2e/XServer.h"
 
 #include <gtest/gtest.h>
@@ -82,13 +83,16 @@ protected:
     std::filesystem::path runtimeDir;
     std::string busAddress;
     std::unique_ptr<kvltest::Process> program;
+    std::string lost; // the command that failed, and its answer
 
 private:
-    std::string Answer();
+    // The input helper's next answer; with `whileTheProgramRuns`, an error at once when the
+    // program ends first.
+    std::string Answer(bool whileTheProgramRuns = false);
 
     std::filesystem::path answers;
     std::size_t answered = 0;
     FILE* input = nullptr;
-    pid_t busPid = -1;
+    std::unique_ptr<SessionBus> bus;
 };
 } // namespace e2e

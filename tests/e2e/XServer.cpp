@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -135,6 +136,73 @@ std::unique_ptr<kvltest::Process> StartWindowManager(const std::string& display,
     return nullptr;
 }
 
+namespace
+{
+// The visible windows of the process `pid` (by the process id its toolkit gives them) with
+// their titles.
+std::map<std::string, std::string> WindowsOf(const std::string& display, pid_t pid)
+{
+    const std::string list = "for w in $(xdotool search --onlyvisible --pid " +
+                             std::to_string(pid) +
+                             " 2>/dev/null); do printf '%s %s\\n' \"$w\" \"$(xdotool "
+                             "getwindowname \"$w\" 2>/dev/null)\"; done";
+    // A shell of its own: DISPLAY=... before a compound command is not a setting.
+    const Result listed = Run(display, "sh -c " + kvltest::Quote(list));
+    std::map<std::string, std::string> windows;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos)
+            windows[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return windows;
+}
+
+// The window the program shows while it writes to the firmware, for as long as that takes.
+const std::string kWorking = "Please Wait";
+
+// Watches a program's windows through one wait: a window that was not there when the wait
+// began, other than the awaited one and the working window, is unexpected once it has stayed two
+// seconds (a window that comes and goes on the way, or is still being titled, is not).
+class WindowWatch
+{
+public:
+    WindowWatch(kvltest::Process& program, const std::string& display, std::string awaited)
+        : program_(program), display_(display), awaited_(std::move(awaited)),
+          before_(WindowsOf(display, program.Pid()))
+    {
+    }
+
+    // What ends the wait early, or "".
+    std::string Unexpected()
+    {
+        if (!program_.Running())
+            return "the program ended (exit status " + std::to_string(program_.ExitCode()) + ")";
+        const auto now = std::chrono::steady_clock::now();
+        std::map<std::string, std::chrono::steady_clock::time_point> shown;
+        for (const auto& [id, title] : WindowsOf(display_, program_.Pid()))
+        {
+            if (before_.count(id) != 0 || title == awaited_ || title == kWorking)
+                continue;
+            const auto first = firstSeen_.find(id + " " + title);
+            shown[id + " " + title] = first == firstSeen_.end() ? now : first->second;
+            if (now - shown[id + " " + title] >= 2s)
+                return "the program showed the window \"" + title + "\" instead";
+        }
+        firstSeen_ = shown;
+        return {};
+    }
+
+private:
+    kvltest::Process& program_;
+    const std::string& display_;
+    std::string awaited_;
+    std::map<std::string, std::string> before_;
+    std::map<std::string, std::chrono::steady_clock::time_point> firstSeen_;
+};
+} // namespace
+
 std::string WaitForWindow(const std::string& display, const std::string& title,
                           std::chrono::milliseconds limit)
 {
@@ -150,6 +218,50 @@ std::string WaitForWindow(const std::string& display, const std::string& title,
         std::this_thread::sleep_for(100ms);
     } while (std::chrono::steady_clock::now() < until);
     return {};
+}
+
+std::string WaitForWindowOf(kvltest::Process& program, const std::string& display,
+                            const std::string& title, std::chrono::milliseconds limit,
+                            std::string& seen)
+{
+    WindowWatch watch(program, display, title);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;)
+    {
+        const std::string window = WaitForWindow(display, title, 0ms);
+        if (!window.empty())
+            return window;
+        seen = watch.Unexpected();
+        if (!seen.empty())
+            return {};
+        if (std::chrono::steady_clock::now() >= until)
+        {
+            seen = "no window \"" + title + "\" within " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+                   " s";
+            return {};
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+::testing::AssertionResult Ends(kvltest::Process& program, const std::string& display,
+                                std::chrono::milliseconds limit)
+{
+    WindowWatch watch(program, display, "");
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (program.Running())
+    {
+        const std::string seen = watch.Unexpected();
+        if (!seen.empty())
+            return ::testing::AssertionFailure() << seen;
+        if (std::chrono::steady_clock::now() >= until)
+            return ::testing::AssertionFailure()
+                   << "the program still runs after "
+                   << std::chrono::duration_cast<std::chrono::seconds>(limit).count() << " s";
+        std::this_thread::sleep_for(100ms);
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace e2e

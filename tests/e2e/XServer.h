@@ -4,6 +4,8 @@
 
 #include "tests/support/Programs.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -55,5 +57,18 @@ Result InstallBuildTree(const std::string& buildDir, const std::string& prefix);
 // none showed.
 std::string WaitForWindow(const std::string& display, const std::string& title,
                           std::chrono::milliseconds limit);
+
+// The same wait while `program` runs, which gives up at once ("" and `seen` saying what it saw)
+// when the program ends first, or when a window of the program's own that was not on the screen
+// when the wait began shows instead of the awaited one and stays (a message box other than the
+// one expected); `seen` says so too when the limit passes.
+std::string WaitForWindowOf(kvltest::Process& program, const std::string& display,
+                            const std::string& title, std::chrono::milliseconds limit,
+                            std::string& seen);
+
+// Whether `program` ends within `limit`; a failure at once, saying what it saw, when a window of
+// its own that was not on the screen when the wait began shows and stays.
+::testing::AssertionResult Ends(kvltest::Process& program, const std::string& display,
+                                std::chrono::milliseconds limit);
 
 } // namespace e2e

@@ -2,7 +2,7 @@
 # tests/sheet/CMakeLists.txt, which provides sheet_test_support). Each case installs the build
 # tree into the test's own folder, so the program, the libraries, the machine module and the
 # help file it finds are the installed ones.
-if(NOT TARGET sheet_test_support)
+if(NOT TARGET sheet_test_support OR NOT TARGET kvltest_e2e)
   return()
 endif()
 
@@ -12,9 +12,8 @@ function(kvl_add_installed_e2e_test name source)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/)
   kvl_add_test(${name}
-    SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${source}
-            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/XServer.cpp ${ARGN}
-    LIBS sheet_test_support
+    SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${source} ${ARGN}
+    LIBS sheet_test_support kvltest_e2e
     ENV KVL_MACHINE=${home}/machine/machine.img
     LABELS e2e)
   target_compile_definitions(${name} PRIVATE KVL_BUILD_DIR="${CMAKE_BINARY_DIR}"

@@ -10,7 +10,9 @@ position, clicks, and what the desktop's accessibility bus says is the active wi
       keys KEY...     presses KEYs in turn: names as xdotool gives them ("Tab", "Return",
                       "Down", "space", "a", "alt+n", "shift+Tab")
       type TEXT       types TEXT by the keys of the US English layout
-      active TITLE    waits until the window TITLE is the active window
+      active TITLE    waits until the window TITLE is the active window; fails at once when
+                      another window, not the active one when the wait began, has been active
+                      for two seconds instead (a message box other than the one awaited)
       click TITLE     clicks the left button on a point of the window TITLE that no other
                       window covers (not on mutter)
       focus-moves     answers "ok" and the titles of the windows the compositor has given the
@@ -279,6 +281,27 @@ def until(what):
         time.sleep(0.1)
 
 
+def until_active(title):
+    before = active_window_name()
+    other, since = None, None
+    deadline = time.monotonic() + LIMIT
+    while True:
+        name = active_window_name()
+        if name == title:
+            return
+        now = time.monotonic()
+        if name is not None and name != before:
+            if name != other:
+                other, since = name, now
+            elif now - since >= 2:
+                raise RuntimeError("the window %r is active instead of %r" % (name, title))
+        else:
+            other = None
+        if now > deadline:
+            raise RuntimeError("the active window is %r, not %r" % (name, title))
+        time.sleep(0.1)
+
+
 def active_window_name():
     import gi
     gi.require_version("Atspi", "2.0")
@@ -338,9 +361,7 @@ def serve(answers, backend):
             elif command == "type":
                 type_text(keyboard, rest)
             elif command == "active":
-                if not until(lambda: active_window_name() == rest):
-                    raise RuntimeError("the active window is %r, not %r"
-                                       % (active_window_name(), rest))
+                until_active(rest)
             elif command == "click":
                 keyboard.click(rest)
             elif command == "focus-moves":

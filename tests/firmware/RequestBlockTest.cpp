@@ -2,7 +2,7 @@
 // firmware: it sees the block as the firmware would at the moment of the SMI.
 #include "app/firmware/RequestBlock.h"
 #include "app/firmware/Requests.h"
-#include "tests/bridge/SmiDoubles.h"
+#include "tests/support/SmiDoubles.h"
 
 #include <gtest/gtest.h>
 

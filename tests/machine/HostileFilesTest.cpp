@@ -5,8 +5,8 @@
 #include "machine/ImageStore.h"
 #include "machine/Journal.h"
 #include "machine/Status.h"
-#include "tests/desktop/Support.h"
 #include "tests/machine/MachineTestSupport.h"
+#include "tests/support/Desktop.h"
 
 #include <gtest/gtest.h>
 

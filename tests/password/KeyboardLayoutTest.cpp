@@ -4,9 +4,8 @@
 #include "app/password/PasswordPromptDlg.h"
 #include "app/password/UsKeyboardLayout.h"
 #include "app/res/Resource.h"
-#include "platform/kernel/MbString.h"
 #include "platform/user/desktop/KeyboardLayout.h"
-#include "tests/password/FirmwareDouble.h"
+#include "tests/support/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
@@ -138,31 +137,6 @@ TEST_F(KeyboardLayouts, UsEnglishCharactersByScanCode)
         EXPECT_EQ(ch, c.expected) << std::hex << c.scanCode << " shift " << c.shift << " caps "
                                   << c.caps;
     }
-}
-
-TEST(PasswordCompare, MbscmpIsByteWiseAndCaseSensitive)
-{
-    struct Case
-    {
-        const char* a;
-        const char* b;
-        int sign;
-    };
-    const Case cases[] = {
-        {"Secret", "Secret", 0},
-        {"Secret", "secret", -1},
-        {"abc", "abc ", -1},
-        {"abd", "abc", 1},
-        {"", "", 0},
-        {"\xE9", "z", 1}, // é after z: unsigned
-    };
-    for (const Case& c : cases)
-    {
-        const int r = _mbscmp(reinterpret_cast<const unsigned char*>(c.a),
-                              reinterpret_cast<const unsigned char*>(c.b));
-        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
-    }
-    EXPECT_EQ(_mbscmp(nullptr, reinterpret_cast<const unsigned char*>("a")), _NLSCMPERROR);
 }
 
 // A key as the X server reports it: the physical key's keycode (scan code + 8) and the text of

@@ -8,9 +8,10 @@
 #include "app/password/Secrets.h"
 #include "app/res/Resource.h"
 #include "platform/user/desktop/KeyboardLayout.h"
-#include "tests/desktop/Support.h"
-#include "tests/password/FirmwareDouble.h"
+#include "tests/support/Desktop.h"
+#include "tests/support/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/Sequence.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -55,14 +56,6 @@ std::string StringOf(UINT id)
     return text.str();
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const std::string& line : lines)
-        all += "  " + line + "\n";
-    return all;
-}
-
 class PasswordDialogs : public ::testing::Test
 {
 protected:
@@ -92,9 +85,7 @@ protected:
     }
     void ExpectSequence(const std::vector<std::string>& expected)
     {
-        EXPECT_EQ(firmware->Sequence(), expected) << "requests sent:\n"
-                                                  << Joined(firmware->Sequence()) << "expected:\n"
-                                                  << Joined(expected);
+        EXPECT_SEQUENCE(firmware->Sequence(), expected);
     }
     std::unique_ptr<FirmwareDouble> firmware;
 };
@@ -654,8 +645,8 @@ TEST_F(PasswordDialogs, FallbackShowsTheDecodedValueInGroupsOfFour)
 TEST_F(PasswordDialogs, FallbackFieldsAreReadOnlyAndEscapeCancels)
 {
     firmware->brandingText = Encoded("123456789012");
+    kvltest::Scenario scenario; // first: the dialog's constructor may show a message box
     CFallbackPasswordDlg dialog;
-    kvltest::Scenario scenario;
     scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
                     [&](Window& w)
                     {
@@ -674,8 +665,8 @@ TEST_F(PasswordDialogs, FallbackEnterPressesHelpAndTheNoteButtonEnds)
 {
     std::filesystem::remove(std::getenv("KVL_HELP_RECORD"));
     firmware->brandingText = Encoded("123456789012");
+    kvltest::Scenario scenario; // first: the dialog's constructor may show a message box
     CFallbackPasswordDlg dialog;
-    kvltest::Scenario scenario;
     scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
                     [&](Window& w)
                     {
@@ -778,8 +769,8 @@ TEST_F(PasswordDialogs, FallbackDigitsLeaveNoCopyInMemory)
     firmware->brandingText = Encoded(digits);
     const std::string groups[] = {digits.substr(0, 4), digits.substr(4, 4), digits.substr(8, 4)};
     {
+        kvltest::Scenario scenario; // first: the dialog's constructor may show a message box
         CFallbackPasswordDlg dialog;
-        kvltest::Scenario scenario;
         scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
                         [&](Window& w)
                         {

@@ -491,8 +491,8 @@ TEST_F(PasswordMachine, FallbackShowsTheMachinesOwnFallbackPassword)
     OutputCapture capture;
     std::string digits;
     {
+        kvltest::Scenario scenario; // first: the dialog's constructor may show a message box
         CFallbackPasswordDlg dialog;
-        kvltest::Scenario scenario;
         scenario.Expect(DialogWindow(IDD_FALLBACK_PASSWORD),
                         [&](Window& w)
                         {

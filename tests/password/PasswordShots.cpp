@@ -10,7 +10,7 @@
 #include "platform/kernel/Text.h"
 #include "platform/user/dialogs/WidgetAccess.h"
 #include "platform/user/windows/WindowEvents.h"
-#include "tests/password/FirmwareDouble.h"
+#include "tests/support/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 

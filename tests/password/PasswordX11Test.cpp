@@ -5,7 +5,7 @@
 #include "app/password/NewPasswordDlg.h"
 #include "app/res/Resource.h"
 #include "platform/user/desktop/KeyboardLayout.h"
-#include "tests/password/FirmwareDouble.h"
+#include "tests/support/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 

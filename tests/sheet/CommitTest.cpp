@@ -8,10 +8,11 @@
 #include "app/shell/BrandingApp.h"
 #include "app/shell/MySheet.h"
 #include "platform/user/desktop/WaitCursor.h"
-#include "tests/desktop/Support.h"
 #include "tests/sheet/SheetTestSupport.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/Sequence.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST_F(Commit, FirstBrandingWithAllFieldsEmptyAsksForDetails)
                });
     run.Run();
 
-    EXPECT_SEQUENCE(run.timeline, {"ReadBrandingStatus", "sheet", "message 100"});
+    EXPECT_SEQUENCE(run.timeline.Events(), {"ReadBrandingStatus", "sheet", "message 100"});
     EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
     EXPECT_FALSE(sheettest::ReadMachine().passwordSet);
 }
@@ -191,7 +192,7 @@ TEST_F(Commit, FirstBrandingWithOnlyTheTelephoneNumber)
                });
     run.Run();
 
-    EXPECT_SEQUENCE(run.timeline,
+    EXPECT_SEQUENCE(run.timeline.Events(),
                     {"ReadBrandingStatus", "sheet", "ReadPasswordMode", "ReadPowerLossSupport",
                      "new password", "ChangePassword", "WritePasswordMode", "new password closed",
                      "ReadBrandingText", "fall-back password", "fall-back password closed",
@@ -238,7 +239,7 @@ TEST_F(Commit, CancelInTheNewPasswordDialogWritesNothing)
                    });
     run.Run();
 
-    EXPECT_SEQUENCE(run.timeline,
+    EXPECT_SEQUENCE(run.timeline.Events(),
                     {"ReadBrandingStatus", "sheet", "ReadPasswordMode", "ReadPowerLossSupport",
                      "new password", "new password closed", "ReadPasswordMode",
                      "ReadPowerLossSupport", "new password", "new password closed"});
@@ -284,10 +285,10 @@ TEST_F(Commit, EscInTheFallbackDialogThenOkAgainFinishesTheBranding)
                [](Window& w) { w.Click(IDOK); });
     run.Run();
 
-    EXPECT_SEQUENCE(run.timeline, Joined({{"ReadBrandingStatus", "sheet"},
-                                          kDialogsConfirmed,
-                                          kDialogsConfirmed,
-                                          kWritesAndClose}));
+    EXPECT_SEQUENCE(run.timeline.Events(), Joined({{"ReadBrandingStatus", "sheet"},
+                                                   kDialogsConfirmed,
+                                                   kDialogsConfirmed,
+                                                   kWritesAndClose}));
     EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
     const MachineState machine = sheettest::ReadMachine();
     EXPECT_TRUE(machine.branded);
@@ -340,32 +341,32 @@ TEST_F(Commit, FirstBrandingInterruptedInAnEarlierRunAsksForThePasswordSet)
                [](Window& w) { w.Click(IDOK); });
     run.Run();
 
-    EXPECT_SEQUENCE(run.timeline, {"ReadBrandingStatus",
-                                   "sheet",
-                                   "ReadPasswordMode",
-                                   "ReadPowerLossSupport",
-                                   "new password",
-                                   "ChangePassword refused 0xA3",
-                                   "password prompt",
-                                   "password prompt closed",
-                                   "message 104",
-                                   "ChangePassword refused 0xA3",
-                                   "password prompt",
-                                   "ChangePassword refused 0xA3",
-                                   "password error",
-                                   "ChangePassword",
-                                   "password prompt closed",
-                                   "ChangePassword",
-                                   "WritePasswordMode",
-                                   "new password closed",
-                                   "ReadBrandingText",
-                                   "fall-back password",
-                                   "fall-back password closed",
-                                   "progress painted",
-                                   "WriteBrandingText",
-                                   "WriteBrandingStatus",
-                                   "progress closed",
-                                   "sheet WM_CLOSE"});
+    EXPECT_SEQUENCE(run.timeline.Events(), {"ReadBrandingStatus",
+                                            "sheet",
+                                            "ReadPasswordMode",
+                                            "ReadPowerLossSupport",
+                                            "new password",
+                                            "ChangePassword refused 0xA3",
+                                            "password prompt",
+                                            "password prompt closed",
+                                            "message 104",
+                                            "ChangePassword refused 0xA3",
+                                            "password prompt",
+                                            "ChangePassword refused 0xA3",
+                                            "password error",
+                                            "ChangePassword",
+                                            "password prompt closed",
+                                            "ChangePassword",
+                                            "WritePasswordMode",
+                                            "new password closed",
+                                            "ReadBrandingText",
+                                            "fall-back password",
+                                            "fall-back password closed",
+                                            "progress painted",
+                                            "WriteBrandingText",
+                                            "WriteBrandingStatus",
+                                            "progress closed",
+                                            "sheet WM_CLOSE"});
     EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
     const MachineState machine = sheettest::ReadMachine();
     EXPECT_TRUE(machine.branded);
@@ -417,7 +418,7 @@ TEST_F(Commit, FallbackDialogAfterAnEarlierRunWroteTheDetailsShowsNoPassword)
     run.Run();
 
     EXPECT_SEQUENCE(
-        run.timeline,
+        run.timeline.Events(),
         Joined({{"ReadBrandingStatus", "sheet", "ReadPasswordMode", "ReadPowerLossSupport",
                  "new password", "ChangePassword refused 0xA3", "password prompt", "ChangePassword",
                  "password prompt closed", "ChangePassword", "WritePasswordMode",
@@ -458,7 +459,7 @@ TEST_F(Commit, CancelEscAndCloseBoxWriteNothing)
                 row.close(w);
             });
         run.Run();
-        EXPECT_SEQUENCE(run.timeline, row.sequence);
+        EXPECT_SEQUENCE(run.timeline.Events(), row.sequence);
         EXPECT_TRUE(fs::exists(sheettest::RunEntry()));
     }
 }
@@ -499,7 +500,7 @@ TEST_P(RebrandingClosesQuietly, WithoutPromptOrWrite)
         });
     run.Run();
 
-    EXPECT_SEQUENCE(run.timeline,
+    EXPECT_SEQUENCE(run.timeline.Events(),
                     {"ReadBrandingStatus", "ReadBrandingText", "sheet", "sheet WM_CLOSE"});
     EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
     EXPECT_EQ(fs::exists(sheettest::RunEntry().parent_path()), c.folder) << "the key is never made";
@@ -577,7 +578,7 @@ TEST_F(Commit, RebrandingWritesTheChangedAddressAfterThePrompt)
                });
     run.Run();
 
-    EXPECT_SEQUENCE(run.timeline,
+    EXPECT_SEQUENCE(run.timeline.Events(),
                     {"ReadBrandingStatus", "ReadBrandingText", "sheet", "password prompt",
                      "ChangePassword", "password prompt closed", "progress painted",
                      "WriteBrandingText", "progress closed", "sheet WM_CLOSE"});
@@ -634,7 +635,7 @@ TEST_P(PromptCancelled, RestoresTheFieldsUnlessThePasswordWasChanged)
         sequence.push_back("password prompt");
         sequence.push_back("password prompt closed");
     }
-    EXPECT_SEQUENCE(run.timeline, sequence);
+    EXPECT_SEQUENCE(run.timeline.Events(), sequence);
     EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
     EXPECT_EQ(sheettest::ReadMachine().record, kStored);
 }
@@ -702,7 +703,7 @@ TEST_P(PreviewAtOk, ClosesAtTheFirstWindow)
     sequence.insert(sequence.end(), {"preview closed", c.label});
     if (c.first.kind == platform::WindowKind::Dialog)
         sequence.push_back(std::string(c.label) + " closed");
-    EXPECT_SEQUENCE(run.timeline, sequence);
+    EXPECT_SEQUENCE(run.timeline.Events(), sequence);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -781,7 +782,7 @@ TEST_P(FailedWrites, AreToldAndKeepTheSheetOpen)
                                                 c.writes,
                                                 {"progress closed", "message 105", "OK again"},
                                                 kWritesAndClose});
-    EXPECT_SEQUENCE(run.timeline, sequence);
+    EXPECT_SEQUENCE(run.timeline.Events(), sequence);
     EXPECT_FALSE(fs::exists(sheettest::RunEntry()));
     const MachineState machine = sheettest::ReadMachine();
     EXPECT_TRUE(machine.branded);
@@ -835,7 +836,7 @@ TEST_F(Commit, RebrandingWithAFailedWriteTellsAndStaysOpen)
                });
     run.Run();
 
-    EXPECT_SEQUENCE(run.timeline,
+    EXPECT_SEQUENCE(run.timeline.Events(),
                     {"ReadBrandingStatus", "ReadBrandingText", "sheet", "password prompt",
                      "ChangePassword", "password prompt closed", "progress painted",
                      "WriteBrandingText refused 0xA7", "progress closed", "message 105"});

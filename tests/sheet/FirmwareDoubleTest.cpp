@@ -6,7 +6,7 @@
 #include "app/shell/BrandingApp.h"
 #include "app/shell/MySheet.h"
 #include "platform/user/desktop/WaitCursor.h"
-#include "tests/password/FirmwareDouble.h"
+#include "tests/support/FirmwareDouble.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 

@@ -7,8 +7,8 @@
 #include "app/shell/BrandingApp.h"
 #include "app/shell/MySheet.h"
 #include "platform/user/desktop/internal/Help.h"
-#include "tests/desktop/Support.h"
 #include "tests/sheet/SheetTestSupport.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestApplication.h"
 
@@ -74,8 +74,8 @@ TEST_F(Help, TheSheetsHelpButtonAndF1OpenTheHelpAtItsStart)
 TEST_F(Help, TheFallbackDialogsHelpButtonOpensTheHelpAtItsStart)
 {
     CBrandingApp app;
+    kvltest::Scenario scenario; // first: the dialog's constructor may show a message box
     CFallbackPasswordDlg dialog(nullptr);
-    kvltest::Scenario scenario;
     scenario.Expect(kvltest::DialogWindow(IDD_FALLBACK_PASSWORD),
                     [](Window& w)
                     {

@@ -7,9 +7,9 @@
 #include "platform/user/desktop/Profile.h"
 #include "platform/user/desktop/Registry.h"
 #include "platform/user/windows/WindowEvents.h"
-#include "tests/desktop/Support.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/Programs.h"
+#include "tests/support/Shell.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -205,17 +205,4 @@ std::vector<std::string> Timeline::Events()
     return events_;
 }
 
-std::string Compare(const std::vector<std::string>& expected, const std::vector<std::string>& seen)
-{
-    std::ostringstream text;
-    text << "recorded sequence (expected | seen):\n";
-    for (std::size_t i = 0; i < std::max(expected.size(), seen.size()); ++i)
-    {
-        const std::string want = i < expected.size() ? expected[i] : "";
-        const std::string got = i < seen.size() ? seen[i] : "";
-        text << (want == got ? "    " : " >> ") << want
-             << std::string(want.size() < 32 ? 32 - want.size() : 1, ' ') << "| " << got << "\n";
-    }
-    return text.str();
-}
 } // namespace sheettest

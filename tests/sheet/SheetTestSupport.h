@@ -73,15 +73,4 @@ private:
     std::vector<std::string> events_;
 };
 
-// The two sequences side by side, for a failure message.
-std::string Compare(const std::vector<std::string>& expected, const std::vector<std::string>& seen);
 } // namespace sheettest
-
-// Checks a recorded sequence against the expected one, printing both whole when they differ.
-#define EXPECT_SEQUENCE(timeline, ...)                                                             \
-    do                                                                                             \
-    {                                                                                              \
-        const std::vector<std::string> expected_ = __VA_ARGS__;                                    \
-        const std::vector<std::string> seen_ = (timeline).Events();                                \
-        EXPECT_EQ(seen_, expected_) << sheettest::Compare(expected_, seen_);                       \
-    } while (false)

@@ -1,8 +1,9 @@
-// The program in each of its languages: how the session's locale picks the language, that every
-// language has every resource (falling back to English for the firmware's lines and the names
-// that stay), and a walk through every dialog, the page and every message box in each language
-// and in the pseudo-language, as the owner meets them, checking that each text fits its control
-// in the window's font and that no two mnemonics of a window collide.
+// The program in each of its languages (how the session's locale picks the language:
+// tests/kernel/LanguageTest.cpp): that every language has every resource (falling back to English
+// for the firmware's lines and the names that stay), and a walk through every dialog, the page and
+// every message box in each language and in the pseudo-language, as the owner meets them, checking
+// that each text fits its control in the window's font and that no two mnemonics of a window
+// collide.
 #include "app/owner/Branding.h"
 #include "app/password/FallbackPasswordDlg.h"
 #include "app/password/NewPasswordDlg.h"
@@ -48,51 +49,6 @@ namespace
 using kvltest::Key;
 using kvltest::Window;
 using platform::Language;
-
-// ---------------------------------------------------------------------------------------------
-// Which language the session's variables name.
-
-struct LocaleCase
-{
-    const char* name;
-    const char* lcAll;
-    const char* lcMessages;
-    const char* lang;
-    const char* pseudo;
-    Language expected;
-};
-
-class LanguageFromLocale : public ::testing::TestWithParam<LocaleCase>
-{
-};
-
-TEST_P(LanguageFromLocale, PicksTheFirstVariableSet)
-{
-    const LocaleCase& c = GetParam();
-    EXPECT_EQ(platform::LanguageFromLocale(c.lcAll, c.lcMessages, c.lang, c.pseudo), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Variables, LanguageFromLocale,
-    ::testing::Values(
-        LocaleCase{"NothingSet", nullptr, nullptr, nullptr, nullptr, Language::English},
-        LocaleCase{"LangGerman", nullptr, nullptr, "de_DE.UTF-8", nullptr, Language::German},
-        LocaleCase{"LangFrench", nullptr, nullptr, "fr_FR.UTF-8", nullptr, Language::French},
-        LocaleCase{"OtherCountries", nullptr, "fr_CA", "de_AT@euro", nullptr, Language::French},
-        LocaleCase{"LanguageAlone", nullptr, nullptr, "de", nullptr, Language::German},
-        LocaleCase{"LanguageAndModifier", nullptr, nullptr, "de@euro", nullptr, Language::German},
-        LocaleCase{"LanguageAndCodeset", nullptr, nullptr, "fr.UTF-8", nullptr, Language::French},
-        LocaleCase{"MessagesBeforeLang", nullptr, "de_CH.UTF-8", "fr_FR.UTF-8", nullptr,
-                   Language::German},
-        LocaleCase{"AllBeforeMessages", "fr_BE.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", nullptr,
-                   Language::French},
-        LocaleCase{"EmptyIsUnset", "", "", "fr_FR.ISO-8859-1", nullptr, Language::French},
-        LocaleCase{"CLocaleIsEnglish", "C", nullptr, "de_DE.UTF-8", nullptr, Language::English},
-        LocaleCase{"OtherLanguage", nullptr, nullptr, "es_ES.UTF-8", nullptr, Language::English},
-        LocaleCase{"NotAPrefixMatch", nullptr, nullptr, "def_XX", nullptr, Language::English},
-        LocaleCase{"PseudoSetting", nullptr, nullptr, "de_DE.UTF-8", "1", Language::Pseudo},
-        LocaleCase{"PseudoSettingOff", nullptr, nullptr, "de_DE.UTF-8", "0", Language::German}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Every language has every resource; the firmware's lines and the names that stay are the same

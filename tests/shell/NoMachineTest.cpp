@@ -3,8 +3,8 @@
 // owner is told that the hardware support is missing, and the profile stays as it was.
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
-#include "tests/shell/ShellTestSupport.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>

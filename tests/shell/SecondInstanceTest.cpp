@@ -2,7 +2,7 @@
 // shows its sheet ends at once and touches nothing; a start while the first shows only its
 // welcome dialog does not notice it.
 #include "platform/user/desktop/WindowDirectory.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -18,34 +19,65 @@ namespace
 {
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// How many windows of the session carry this title.
-int WindowsTitled(const std::string& title)
+// The titles of the windows the session has published, each with the process that shows it.
+std::vector<std::pair<pid_t, std::string>> PublishedWindows()
 {
     const auto folder = platform::WindowDirectoryFolder();
-    int count = 0;
+    std::vector<std::pair<pid_t, std::string>> windows;
     if (!folder)
-        return 0;
+        return windows;
     for (const auto& entry : std::filesystem::directory_iterator(*folder))
         if (entry.path().extension() == ".title")
         {
             std::ifstream in(entry.path(), std::ios::binary);
             std::ostringstream text;
             text << in.rdbuf();
-            count += text.str() == title ? 1 : 0;
+            // <pid>-<token>-...
+            windows.emplace_back(std::atoi(entry.path().filename().c_str()), text.str());
         }
+    return windows;
+}
+
+// How many windows of the session carry this title.
+int WindowsTitled(const std::string& title)
+{
+    int count = 0;
+    for (const auto& [pid, shown] : PublishedWindows())
+        count += shown == title ? 1 : 0;
     return count;
+}
+
+// Waits until `condition` holds while `program` shows the window `title`; gives up at once,
+// saying what it saw, when the program ends or has shown another window for two seconds (a
+// message box other than the one expected).
+::testing::AssertionResult WaitFor(const std::function<bool()>& condition,
+                                   std::chrono::milliseconds limit, shelltest::Process& program,
+                                   const std::string& title)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::map<std::string, std::chrono::steady_clock::time_point> others;
+    while (!condition())
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!program.Running())
+            return ::testing::AssertionFailure()
+                   << "the program ended (exit status " << program.ExitCode() << ")";
+        std::map<std::string, std::chrono::steady_clock::time_point> seen;
+        for (const auto& [pid, shown] : PublishedWindows())
+            if (pid == program.Pid() && shown != title)
+            {
+                const auto first = others.find(shown);
+                seen[shown] = first == others.end() ? now : first->second;
+                if (now - seen[shown] >= 2s)
+                    return ::testing::AssertionFailure()
+                           << "the program shows the window \"" << shown << "\" instead";
+            }
+        others = seen;
+        if (now > until)
+            return ::testing::AssertionFailure() << "not within " << limit.count() << " ms";
+        std::this_thread::sleep_for(20ms);
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The session's language of each start: the sheet's title is the brand name in every language, so
@@ -74,7 +106,8 @@ TEST_P(SecondInstance, EndsAtOnceWhileTheSheetShows)
 
     shelltest::Process first(KVL_BRANDING_PROGRAM);
     ASSERT_TRUE(first.Started());
-    ASSERT_TRUE(WaitFor([] { return FindWindowA(nullptr, "Korvel Markwise") != nullptr; }, 30s))
+    ASSERT_TRUE(WaitFor([] { return FindWindowA(nullptr, "Korvel Markwise") != nullptr; }, 30s,
+                        first, "Korvel Markwise"))
         << "the first instance shows its sheet";
 
     // Without the profile a start would record its first start: the second one must not get
@@ -106,10 +139,12 @@ TEST(SecondInstanceWelcome, WelcomeDialogIsNotNoticed)
 
     shelltest::Process first(KVL_BRANDING_PROGRAM);
     ASSERT_TRUE(first.Started());
-    ASSERT_TRUE(WaitFor([] { return WindowsTitled("Registration Document") == 1; }, 30s));
+    ASSERT_TRUE(WaitFor([] { return WindowsTitled("Registration Document") == 1; }, 30s, first,
+                        "Registration Document"));
     shelltest::Process second(KVL_BRANDING_PROGRAM);
     ASSERT_TRUE(second.Started());
-    EXPECT_TRUE(WaitFor([] { return WindowsTitled("Registration Document") == 2; }, 30s))
+    EXPECT_TRUE(WaitFor([] { return WindowsTitled("Registration Document") == 2; }, 30s, second,
+                        "Registration Document"))
         << "the second instance shows its own welcome dialog";
     EXPECT_TRUE(first.Running());
     EXPECT_TRUE(second.Running());

@@ -4,8 +4,8 @@
 #include "app/res/Resource.h"
 #include "app/shell/BrandingApp.h"
 #include "platform/kernel/Kernel.h"
-#include "tests/shell/ShellTestSupport.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>

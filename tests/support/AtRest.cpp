@@ -104,6 +104,15 @@ public:
                     step_ = nullptr;
                     step();
                 }
+                // A message box nobody would answer (a dialog that cannot read the firmware says
+                // so from its constructor) would wait forever: it is noted and closed.
+                else if (shown.kind == platform::WindowKind::MessageBox && shown.modal)
+                {
+                    unexpected_ += (unexpected_.empty() ? "" : "; ") +
+                                   std::string("a message box \"") + shown.caption +
+                                   "\": " + shown.text;
+                    platform::EndWindowForTest(shown.hwnd, IDCANCEL);
+                }
             });
     }
     ~Harness()
@@ -172,6 +181,14 @@ public:
 
     int PaintsOf(HWND hwnd) { return paints_[hwnd]; }
 
+    // The message boxes closed since the last call, as a problem of the window `name`.
+    void TakeUnexpected(std::vector<WindowAtRest>& all, const std::string& name)
+    {
+        if (!unexpected_.empty())
+            all.push_back(NotMeasured(name, unexpected_));
+        unexpected_.clear();
+    }
+
 private:
     std::chrono::milliseconds rest_;
     pid_t server_;
@@ -180,6 +197,7 @@ private:
     bool counting_ = false;
     CWnd* expected_ = nullptr;
     std::function<void()> step_;
+    std::string unexpected_;
 };
 
 template <typename Dialog>
@@ -192,6 +210,7 @@ void RestModal(Harness& harness, std::vector<WindowAtRest>& all, const std::stri
                       all.push_back(harness.Rest(name, dialog));
                       dialog.EndDialog(IDCANCEL);
                   });
+    harness.TakeUnexpected(all, name);
 }
 
 // The sheet, then the sheet with the preview open; after that rest, the owner changes the name and
@@ -239,6 +258,7 @@ void RestSheet(Harness& harness, std::vector<WindowAtRest>& all)
             }
             sheet.EndDialog(IDCANCEL);
         });
+    harness.TakeUnexpected(all, "sheet");
 }
 } // namespace
 
@@ -262,6 +282,7 @@ std::vector<WindowAtRest> WindowsAtRest(std::chrono::milliseconds rest, pid_t se
         }
         else
             all.push_back(NotMeasured("progress", "the window was not created"));
+        harness.TakeUnexpected(all, "progress");
     }
     return all;
 }

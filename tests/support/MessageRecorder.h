@@ -1,5 +1,6 @@
 // Records the messages windows receive, as lines that a test compares with an expected table
-// ("1000 WM_CHAR 0x61", "dialog WM_COMMAND EN_CHANGE 1000"). Only the messages asked for are kept.
+// ("1000 WM_CHAR 0x61", "dialog WM_COMMAND EN_CHANGE 1000") through EXPECT_SEQUENCE
+// (tests/support/Sequence.h). Only the messages asked for are kept.
 #pragma once
 
 #include "platform/user/base/UserTypes.h"

@@ -49,6 +49,7 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     bool Running();
     // False when it still runs after `limit`.
     bool Ended(std::chrono::milliseconds limit);

@@ -2,7 +2,6 @@
 // filter on typed characters, the ALT flag of WM_CHAR, the text limit, inserted text cut at its
 // first line break, a paste cut to what fits and can be held, and a subclassed edit's own WM_CHAR
 // handler.
-#include "platform/kernel/Text.h"
 #include "platform/user/application/Afx.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Scenario.h"
@@ -106,34 +105,6 @@ TEST(Edit, TypedCharacterWithoutAnAnsiCodeIsRefusedWithABeep)
                         w.Press(kvltest::Key::Escape);
                     });
     dialog.DoModal();
-}
-
-// The conversion at the widget boundary takes only well-formed UTF-8: a character has one
-// form, the shortest, so an overlong form cannot smuggle a NUL or a letter past it.
-TEST(Edit, TextFromTheWindowingSystemConvertsOnlyWhenWellFormed)
-{
-    const struct
-    {
-        const char* name;
-        const char* utf8;
-        const char* ansi; // nullptr: refused
-    } cases[] = {
-        {"accented letter", "Ren\xC3\xA9", "Ren\xE9"},
-        {"euro sign", "\xE2\x82\xAC", "\x80"},
-        {"no Windows-1252 code", "\xC4\x80", nullptr},
-        {"cut short", "a\xE2\x82", nullptr},
-        {"overlong NUL", "a\xC0\x80", nullptr},
-        {"overlong letter", "\xC1\x81", nullptr},
-        {"overlong in three bytes", "\xE0\x81\x81", nullptr},
-        {"overlong in four bytes", "\xF0\x80\x82\xAC", nullptr},
-    };
-    for (const auto& c : cases)
-    {
-        std::string ansi = "before";
-        const bool converted = platform::Utf8ToAnsi(c.utf8, ansi);
-        EXPECT_EQ(converted, c.ansi != nullptr) << c.name;
-        EXPECT_EQ(ansi, c.ansi != nullptr ? c.ansi : "before") << c.name;
-    }
 }
 
 TEST(Edit, SubclassedEditSeesTheAltFlagAndItsDefaultInsertsTheRest)

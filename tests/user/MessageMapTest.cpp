@@ -4,6 +4,7 @@
 #include "platform/user/application/Afx.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/Sequence.h"
 #include "tests/user/TestTemplates.h"
 
 #include <QCoreApplication>
@@ -90,8 +91,7 @@ TEST(MessageMap, DerivedEntryWinsAndBaseEntriesStillServe)
                     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(sent, 7);
-    EXPECT_EQ(dialog.calls,
-              (std::vector<std::string>{"base open", "derived notice", "derived OK"}));
+    EXPECT_SEQUENCE(dialog.calls, {"base open", "derived notice", "derived OK"});
 }
 
 TEST(MessageMap, PostedMessagesWaitForTheLoopSentOnesRunAtOnce)
@@ -139,8 +139,7 @@ TEST(MessageMap, WindowTimerTicksUntilKilled)
                         w.Press(kvltest::Key::Escape);
                     });
     dialog.DoModal();
-    EXPECT_EQ(recorder.Lines(),
-              (std::vector<std::string>{"dialog WM_TIMER 1", "dialog WM_TIMER 1"}));
+    EXPECT_SEQUENCE(recorder.Lines(), {"dialog WM_TIMER 1", "dialog WM_TIMER 1"});
     EXPECT_EQ(dialog.ticks, 2);
 }
 
@@ -195,7 +194,7 @@ TEST(MessageMap, ControlNotificationsAndFocusInOrder)
         "dialog WM_COMMAND BN_CLICKED 1028",   "dialog WM_COMMAND BN_CLICKED 2",
         "dialog WM_COMMAND EN_KILLFOCUS 1000",
     };
-    EXPECT_EQ(recorder.Lines(), expected);
+    EXPECT_SEQUENCE(recorder.Lines(), expected);
 }
 
 // F1 asks the control with the focus for help; a request that nothing answers goes from the

@@ -5,6 +5,7 @@
 #include "platform/user/dialogs/WidgetAccess.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/Sequence.h"
 #include "tests/user/TestTemplates.h"
 
 #include <QCoreApplication>
@@ -135,10 +136,11 @@ TEST(UpdateRegion, EachWindowPaintsWhatItsOwnRegionHolds)
                             RunQueued(); // the first paint
                             kvltest::MessageRecorder recorder({WM_PAINT});
                             c.act(dialog);
-                            EXPECT_EQ(recorder.Lines(), c.atOnce) << c.name;
+                            SCOPED_TRACE(c.name);
+                            EXPECT_SEQUENCE(recorder.Lines(), c.atOnce);
                             recorder.Clear();
                             RunQueued();
-                            EXPECT_EQ(recorder.Lines(), c.afterQueued) << c.name;
+                            EXPECT_SEQUENCE(recorder.Lines(), c.afterQueued);
                             w.Press(kvltest::Key::Escape);
                         });
         dialog.DoModal();

@@ -1,4 +1,4 @@
-#include "tests/desktop/Support.h"
+#include "tests/support/Desktop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// What the shell's tests share: the per-user profile of the program, and the emulated machine as
-// the kvlmachine tool sees it (the image named by KVL_MACHINE, which the test's own folder holds).
+// What the tests of the shell, of the sheet and the end-to-end tests share: the per-user profile
+// of the program, and the emulated machine as the kvlmachine tool sees it (the image named by
+// KVL_MACHINE, which the test's own folder holds).
 #pragma once
 
 #include "tests/support/Programs.h"

@@ -1,4 +1,6 @@
-// Small helpers of the desktop service tests: whole files, and a user whom permission bits stop.
+// Small helpers of the desktop services' tests, shared with the machine's, the password and the
+// sheet tests: whole files, a user whom permission bits stop, and what the help viewer double
+// recorded.
 #pragma once
 
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include "platform/user/desktop/Profile.h"
 
