@@ -29,6 +29,9 @@ const LayerText kTexts[] = {
     {IDS_LAYER_HELP, "Help", "Hilfe", "Aide"},
     {IDS_LAYER_HELP_NOT_OPENED, "Cannot open the help file.",
      "Die Hilfedatei kann nicht geöffnet werden.", "Impossible d'ouvrir le fichier d'aide."},
+    {IDS_LAYER_CLOSE, "Close", "Schließen", "Fermer"},
+    {IDS_LAYER_MINIMIZE, "Minimize", "Minimieren", "Réduire"},
+    {IDS_LAYER_MAXIMIZE, "Maximize", "Maximieren", "Agrandir"},
     {AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %d characters.",
      "Geben Sie bitte höchstens %d Zeichen ein.", "Veuillez taper au plus %d caractères."},
 };

@@ -7,6 +7,7 @@
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/Widgets.h"
 
 #include <QApplication>
@@ -220,10 +221,13 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
     {
         frame = new DialogWidget(qtParent, FrameFlags(tpl.style));
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        AddNonClientArea(frame, tpl.style);
     }
     frame->setFont(font);
     const QRect client = DialogRectToPixels(units, tpl.x, tpl.y, tpl.cx, tpl.cy);
-    frame->setFixedSize(client.size());
+    // The template's size is the client area's; the window grows by its frame.
+    SetClientSize(frame, client.size());
+    QWidget* area = ClientAreaOf(frame); // the controls' parent: client coordinates
     if (cls != WindowClass::Page)
     {
         // Centred dialogs and owned ones are placed by the window system when shown.
@@ -258,13 +262,13 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
             controlClass = WindowClass::Button;
             if (kind == BS_GROUPBOX)
             {
-                auto* box = new QGroupBox(ControlText(item.text, false), frame);
+                auto* box = new QGroupBox(ControlText(item.text, false), area);
                 box->setFocusPolicy(Qt::NoFocus);
                 control = box;
             }
             else if (kind == BS_AUTORADIOBUTTON)
             {
-                auto* radio = new RadioWidget(ControlText(item.text, true), frame);
+                auto* radio = new RadioWidget(ControlText(item.text, true), area);
                 radio->setAutoExclusive(false);
                 if (radioGroup == nullptr)
                 {
@@ -278,10 +282,10 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
                 control = radio;
             }
             else if (kind == BS_AUTOCHECKBOX || kind == 0x0002u /* BS_CHECKBOX */)
-                control = new QCheckBox(ControlText(item.text, true), frame);
+                control = new QCheckBox(ControlText(item.text, true), area);
             else
             {
-                auto* button = new QPushButton(ControlText(item.text, true), frame);
+                auto* button = new QPushButton(ControlText(item.text, true), area);
                 // The dialog manager's default frame: heavy on the default push button, and on
                 // a push button while it has the focus.
                 button->setAutoDefault(true);
@@ -292,7 +296,7 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
         else if (strcasecmp(item.windowClass, "EDIT") == 0)
         {
             controlClass = WindowClass::Edit;
-            auto* edit = new EditWidget(frame);
+            auto* edit = new EditWidget(area);
             edit->setFrame((item.style & WS_BORDER) != 0 || (item.exStyle & WS_EX_CLIENTEDGE) != 0);
             edit->setEchoMode(Has(item.style, ES_PASSWORD) ? QLineEdit::Password
                                                            : QLineEdit::Normal);
@@ -306,14 +310,14 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
         {
             controlClass = WindowClass::ComboBox;
             const bool ownerDrawn = (item.style & (CBS_OWNERDRAWVARIABLE | 0x0010u)) != 0;
-            auto* combo = new ComboWidget(frame, ownerDrawn);
+            auto* combo = new ComboWidget(area, ownerDrawn);
             combo->droppedHeight = rect.height();
             control = combo;
         }
         else
         {
             controlClass = WindowClass::Static;
-            auto* label = new StaticWidget(frame);
+            auto* label = new StaticWidget(area);
             const DWORD type = item.style & 0x1Fu;
             if (type == SS_ICON)
             {

@@ -6,6 +6,7 @@
 #include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/dialogs/DialogUnits.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/Widgets.h"
@@ -90,6 +91,7 @@ int ShowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
     const DWORD style =
         WS_POPUP | WS_CAPTION | (buttons == MB_OK || buttons == MB_OKCANCEL ? WS_SYSMENU : 0u);
     auto* box = new DialogWidget(OwnerWidget(owner), FrameFlags(style));
+    AddNonClientArea(box, style); // the layout below keeps to the client area
     box->setWindowTitle(ToQString(title));
     box->setFont(DialogFont("MS Sans Serif", 8));
 

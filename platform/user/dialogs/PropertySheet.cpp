@@ -4,6 +4,7 @@
 #include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/dialogs/DialogUnits.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/ModalLoop.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/Widgets.h"
@@ -196,6 +197,7 @@ int CPropertySheet::DoModal()
     constexpr DWORD sheetStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     auto* frame = new platform::DialogWidget(platform::OwnerWidget(m_pParentWnd),
                                              platform::FrameFlags(sheetStyle));
+    platform::AddNonClientArea(frame, sheetStyle);
     frame->setFont(font);
     frame->setWindowTitle(platform::ToQString(static_cast<const char*>(m_strCaption)));
     HWND sheet = platform::CreateWindowRecord(platform::WindowClass::Sheet, frame, this,
@@ -204,7 +206,8 @@ int CPropertySheet::DoModal()
 
     const QRect margin = platform::DialogRectToPixels(units, 7, 7, 50, 14); // margin, button size
     const int gap = platform::MulDiv(4, units.x, 4);
-    auto* tabs = new QTabWidget(frame);
+    QWidget* area = platform::ClientAreaOf(frame); // the parent of the tabs and buttons
+    auto* tabs = new QTabWidget(area);
     tabs->setFocusPolicy(Qt::NoFocus);
     QSize pageSize(0, 0);
     for (std::size_t index = 0; index < m_pages.size(); ++index)
@@ -245,7 +248,7 @@ int CPropertySheet::DoModal()
     {
         if (!spec.shown)
             continue;
-        auto* button = new QPushButton(platform::ToQString(spec.text), frame);
+        auto* button = new QPushButton(platform::ToQString(spec.text), area);
         button->setAutoDefault(true);
         button->setDefault(spec.id == IDOK);
         button->setGeometry(x, buttonsTop, margin.width(), margin.height());
@@ -257,8 +260,8 @@ int CPropertySheet::DoModal()
         QObject::connect(button, &QAbstractButton::clicked,
                          [child] { platform::Notify(child, BN_CLICKED); });
     }
-    frame->setFixedSize(tabs->geometry().right() + 1 + margin.left(),
-                        buttonsTop + margin.height() + margin.top());
+    platform::SetClientSize(frame, QSize(tabs->geometry().right() + 1 + margin.left(),
+                                         buttonsTop + margin.height() + margin.top()));
 
     m_endRequested = false;
     m_nModalResult = -1;

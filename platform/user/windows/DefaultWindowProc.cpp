@@ -3,6 +3,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
 #include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "platform/user/windows/Widgets.h"
@@ -113,6 +114,8 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_QUERYDRAGICON:
         return 0;
+    case WM_SYSCOMMAND:
+        return DefaultSysCommand(hwnd, wParam);
     default:
         return 0;
     }

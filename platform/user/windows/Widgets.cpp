@@ -6,6 +6,7 @@
 #include "platform/user/windows/FrameHints.h"
 #include "platform/user/windows/KeyInput.h"
 #include "platform/user/windows/ModalLoop.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/gdi/ResourceLoad.h"
 #include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/WindowRecord.h"
@@ -70,7 +71,7 @@ void PaintWindow(QWidget* widget, HWND hwnd)
     if (record != nullptr && record->surface)
     {
         QPainter painter(widget);
-        painter.drawImage(0, 0, *record->surface);
+        painter.drawImage(ClientRectOf(widget).topLeft(), *record->surface);
     }
 }
 

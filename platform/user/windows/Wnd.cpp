@@ -1,3 +1,4 @@
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/Wnd.h"
 
 #include "platform/user/gdi/GdiInternal.h"
@@ -395,7 +396,11 @@ void CWnd::GetClientRect(LPRECT rect) const
     *rect = RECT{0, 0, 0, 0};
     HWND__* record = platform::Record(m_hWnd);
     if (record != nullptr && record->widget)
-        *rect = RECT{0, 0, record->widget->width(), record->widget->height()};
+    {
+        // Without the frame the layer may draw round it (NonClient.h).
+        const QRect client = platform::ClientRectOf(record->widget);
+        *rect = RECT{0, 0, client.width(), client.height()};
+    }
 }
 
 void CWnd::GetWindowRect(LPRECT rect) const
