@@ -12,7 +12,11 @@
 #include "tests/user/TestTemplates.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QtTest/QTest>
 #include <QImage>
 #include <QWidget>
 
@@ -205,5 +209,57 @@ TEST(NonClient, ADialogWithTheLayersFrameKeepsItsClientCoordinates)
         EXPECT_EQ(recorder.Lines(), closed) << c.name;
         platform::SetLayerDrawsFrames(false);
     }
+}
+
+// Alt+Space opens the system menu of a window that has one: move and close (its fixed frame gives
+// no more); close asks the window as the close box does. A window without a system menu has none.
+TEST(NonClient, AltSpaceOpensTheSystemMenuWhoseCloseClosesTheWindow)
+{
+    kvltest::RegisterTestTemplates();
+    platform::SetLayerDrawsFrames(true);
+    struct MenuCase
+    {
+        const char* name;
+        UINT templateId;
+        std::vector<std::string> items;
+    };
+    const MenuCase cases[] = {
+        {"system menu", kvltest::kSimpleDialog, {"&Move", "", "&Close\tAlt+F4"}},
+        {"no system menu", kvltest::kFormDialog, {}},
+    };
+    for (const MenuCase& c : cases)
+    {
+        kvltest::Scenario scenario;
+        MarksTheCornerDlg dialog(c.templateId);
+        kvltest::MessageRecorder recorder({WM_SYSCOMMAND, WM_CLOSE});
+        scenario.Expect(DialogWindow(c.templateId),
+                        [&](Window& w)
+                        {
+                            RunQueued();
+                            QTest::keyClick(w.Control(IDOK), Qt::Key_Space, Qt::AltModifier);
+                            RunQueued();
+                            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                            std::vector<std::string> items;
+                            if (menu != nullptr)
+                                for (QAction* action : menu->actions())
+                                    items.push_back(action->text().toStdString());
+                            EXPECT_EQ(items, c.items) << c.name;
+                            if (menu == nullptr)
+                            {
+                                w.Press(kvltest::Key::Escape);
+                                return;
+                            }
+                            menu->actions().back()->trigger();
+                            menu->close();
+                        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.name;
+        EXPECT_TRUE(scenario.Finish()) << c.name;
+        const std::vector<std::string> closed =
+            c.items.empty()
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{"dialog message 0x112 0xf060 0x0", "dialog WM_CLOSE"};
+        EXPECT_EQ(recorder.Lines(), closed) << c.name;
+    }
+    platform::SetLayerDrawsFrames(false);
 }
 } // namespace

@@ -32,6 +32,11 @@ const LayerText kTexts[] = {
     {IDS_LAYER_CLOSE, "Close", "Schließen", "Fermer"},
     {IDS_LAYER_MINIMIZE, "Minimize", "Minimieren", "Réduire"},
     {IDS_LAYER_MAXIMIZE, "Maximize", "Maximieren", "Agrandir"},
+    {IDS_LAYER_MENU_RESTORE, "&Restore", "&Wiederherstellen", "&Restaurer"},
+    {IDS_LAYER_MENU_MOVE, "&Move", "&Verschieben", "&Déplacement"},
+    {IDS_LAYER_MENU_MINIMIZE, "Mi&nimize", "Mi&nimieren", "Réd&uire"},
+    {IDS_LAYER_MENU_MAXIMIZE, "Ma&ximize", "Ma&ximieren", "&Agrandir"},
+    {IDS_LAYER_MENU_CLOSE, "&Close", "&Schließen", "&Fermer"},
     {AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %d characters.",
      "Geben Sie bitte höchstens %d Zeichen ein.", "Veuillez taper au plus %d caractères."},
 };

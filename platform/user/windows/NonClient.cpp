@@ -10,8 +10,11 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
@@ -206,8 +209,27 @@ protected:
             return;
         }
         event->accept();
+        if (icon_.contains(event->position().toPoint()))
+        {
+            // The icon is the system menu; it opens below the title bar, at the window's left.
+            ShowSystemMenu(window(), QPoint(kFrameWidth, kFrameWidth + kCaptionHeight - 1));
+            return;
+        }
         if (QWindow* handle = window()->windowHandle())
             handle->startSystemMove();
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        // A double click on the system menu's icon closes the window, as the original's does.
+        if (event->button() == Qt::LeftButton && icon_.contains(event->position().toPoint()))
+        {
+            event->accept();
+            if (HWND hwnd = HandleOfWidget(window()))
+                SendTo(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return;
+        }
+        QWidget::mouseDoubleClickEvent(event);
     }
 
 private:
@@ -236,9 +258,21 @@ public:
     {
         setObjectName(QString::fromLatin1(kFrameName));
         if ((style & WS_CAPTION) == WS_CAPTION)
+        {
             bar_ = new CaptionBar(window, style);
+            bar_->setAccessibleName(window->windowTitle());
+        }
         window->installEventFilter(this);
         Place();
+        if ((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU))
+        {
+            // Alt+Space opens the system menu, below the title bar at the window's left.
+            auto* keys = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), window);
+            keys->setContext(Qt::WindowShortcut);
+            connect(keys, &QShortcut::activated, window,
+                    [window]
+                    { ShowSystemMenu(window, QPoint(kFrameWidth, kFrameWidth + kCaptionHeight)); });
+        }
     }
 
     DWORD Style() const { return style_; }
@@ -458,6 +492,47 @@ void SetClientSize(QWidget* window, QSize size)
     frame->Place();
 }
 
+void ShowSystemMenu(QWidget* window, QPoint at)
+{
+    NonClientFrame* frame = FrameOf(window);
+    HWND hwnd = HandleOfWidget(window);
+    if (frame == nullptr || hwnd == nullptr || !(frame->Style() & WS_SYSMENU))
+        return;
+    const DWORD style = frame->Style();
+    auto* menu = new QMenu(window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto item = [menu, hwnd](UINT text, WPARAM command, bool enabled, const char* keys)
+    {
+        QString label = ToQString(LayerText(text));
+        if (keys != nullptr)
+            label += QLatin1Char('\t') + QLatin1String(keys);
+        QAction* action = menu->addAction(label);
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, menu,
+                         [hwnd, command]
+                         {
+                             if (IsLiveWindow(hwnd))
+                                 SendTo(hwnd, WM_SYSCOMMAND, command, 0);
+                         });
+    };
+    const bool boxes = (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0;
+    const Qt::WindowStates state = window->windowState();
+    if (boxes)
+        item(IDS_LAYER_MENU_RESTORE, SC_RESTORE,
+             (state & (Qt::WindowMinimized | Qt::WindowMaximized)) != 0, nullptr);
+    item(IDS_LAYER_MENU_MOVE, SC_MOVE, !(state & Qt::WindowMaximized), nullptr);
+    if (boxes)
+    {
+        item(IDS_LAYER_MENU_MINIMIZE, SC_MINIMIZE,
+             (style & WS_MINIMIZEBOX) && !(state & Qt::WindowMinimized), nullptr);
+        item(IDS_LAYER_MENU_MAXIMIZE, SC_MAXIMIZE,
+             (style & WS_MAXIMIZEBOX) && !(state & Qt::WindowMaximized), nullptr);
+    }
+    menu->addSeparator();
+    item(IDS_LAYER_MENU_CLOSE, SC_CLOSE, true, "Alt+F4");
+    menu->popup(window->mapToGlobal(at));
+}
+
 LRESULT DefaultSysCommand(HWND hwnd, WPARAM command)
 {
     HWND__* record = Record(hwnd);
@@ -468,6 +543,10 @@ LRESULT DefaultSysCommand(HWND hwnd, WPARAM command)
     {
     case SC_CLOSE:
         return SendTo(hwnd, WM_CLOSE, 0, 0);
+    case SC_MOVE:
+        if (QWindow* handle = window->windowHandle())
+            handle->startSystemMove();
+        break;
     case SC_MINIMIZE:
         window->showMinimized();
         break;

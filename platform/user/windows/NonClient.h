@@ -31,6 +31,7 @@ class QWidget;
 #define HTCLOSE 20
 #endif
 #ifndef SC_CLOSE
+#define SC_MOVE 0xF010u
 #define SC_MINIMIZE 0xF020u
 #define SC_MAXIMIZE 0xF030u
 #define SC_CLOSE 0xF060u
@@ -87,7 +88,12 @@ QRect ClientRectOf(const QWidget* widget);
 // Makes the client area of a fixed-size window `size`; the window grows by its frame.
 void SetClientSize(QWidget* window, QSize size);
 
-// The default processing of WM_SYSCOMMAND: close asks the window (WM_CLOSE), minimise, maximise
-// and restore change its state.
+// The system menu of a window with the layer's frame (its icon pressed, or Alt+Space): restore,
+// move, minimise and maximise as the styles give them, and close; each item sends its
+// WM_SYSCOMMAND. `at` is where it opens, in the window's coordinates.
+void ShowSystemMenu(QWidget* window, QPoint at);
+
+// The default processing of WM_SYSCOMMAND: close asks the window (WM_CLOSE), move is the window
+// system's own move, minimise, maximise and restore change the window's state.
 LRESULT DefaultSysCommand(HWND hwnd, WPARAM command);
 } // namespace platform
