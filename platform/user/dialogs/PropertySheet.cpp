@@ -4,8 +4,8 @@
 #include "platform/user/dialogs/Accessibility.h"
 #include "platform/user/dialogs/DialogBuilder.h"
 #include "platform/user/dialogs/DialogUnits.h"
-#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/ModalLoop.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/Widgets.h"
 

@@ -1,6 +1,6 @@
-#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/UpdateRegion.h"
 
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "platform/user/windows/Widgets.h"
 

@@ -1,7 +1,7 @@
-#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/WindowSurface.h"
 
 #include "platform/user/gdi/GdiInternal.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/PaintDC.h"
 #include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/WindowRecord.h"

@@ -1,10 +1,10 @@
-#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/Wnd.h"
 
 #include "platform/user/gdi/GdiInternal.h"
 #include "platform/user/desktop/Help.h"
 #include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/ModalLoop.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/WindowSurface.h"
