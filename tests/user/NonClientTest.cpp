@@ -99,6 +99,29 @@ BEGIN_MESSAGE_MAP(MarksTheCornerDlg, CDialog)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
+// A window with every box: minimise and maximise beside close.
+constexpr UINT kBoxesDialog = 9100;
+void RegisterBoxesDialog()
+{
+    kvltest::RegisterTestTemplates();
+    platform::RegisterDialogTemplate(
+        platform::DialogTemplate{kBoxesDialog,
+                                 0,
+                                 0,
+                                 120,
+                                 40,
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                                     WS_MAXIMIZEBOX | DS_MODALFRAME | DS_SETFONT,
+                                 0,
+                                 "Boxes",
+                                 "MS Sans Serif",
+                                 8,
+                                 {
+                                     platform::DialogItem{"BUTTON", IDOK, "OK", 35, 20, 50, 14,
+                                                          BS_DEFPUSHBUTTON | WS_TABSTOP},
+                                 }});
+}
+
 void RunQueued()
 {
     for (int round = 0; round < 10; ++round)
@@ -124,10 +147,11 @@ struct FrameCase
 
 TEST(NonClient, ADialogWithTheLayersFrameKeepsItsClientCoordinates)
 {
-    kvltest::RegisterTestTemplates();
+    RegisterBoxesDialog();
     const FrameCase cases[] = {
         {"no system menu", kvltest::kFormDialog, {}},
         {"system menu", kvltest::kSimpleDialog, {"Close"}},
+        {"every box", kBoxesDialog, {"Minimize", "Maximize", "Close"}},
     };
     for (const FrameCase& c : cases)
     {
@@ -260,6 +284,60 @@ TEST(NonClient, AltSpaceOpensTheSystemMenuWhoseCloseClosesTheWindow)
                 : std::vector<std::string>{"dialog message 0x112 0xf060 0x0", "dialog WM_CLOSE"};
         EXPECT_EQ(recorder.Lines(), closed) << c.name;
     }
+    platform::SetLayerDrawsFrames(false);
+}
+
+// The minimise box minimises the window (WM_SYSCOMMAND SC_MINIMIZE); the system menu then offers
+// Restore, which restores it; Minimize and Maximize are offered only while they apply.
+TEST(NonClient, TheMinimiseBoxAndTheMenusRestoreChangeTheWindowsState)
+{
+    RegisterBoxesDialog();
+    platform::SetLayerDrawsFrames(true);
+    kvltest::Scenario scenario;
+    MarksTheCornerDlg dialog(kBoxesDialog);
+    kvltest::MessageRecorder recorder({WM_SYSCOMMAND});
+    const auto menuItems = [](QWidget* window)
+    {
+        platform::ShowSystemMenu(window, QPoint(0, 0));
+        RunQueued();
+        std::vector<std::string> items;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            for (QAction* action : menu->actions())
+                items.push_back(std::string(action->isEnabled() ? "" : "(off) ") +
+                                action->text().toStdString());
+        return items;
+    };
+    scenario.Expect(DialogWindow(kBoxesDialog),
+                    [&](Window& w)
+                    {
+                        RunQueued();
+                        QWidget* window = platform::WidgetOf(dialog.m_hWnd);
+                        ASSERT_NE(window, nullptr);
+                        EXPECT_EQ(menuItems(window),
+                                  (std::vector<std::string>{"(off) &Restore", "&Move", "Mi&nimize",
+                                                            "Ma&ximize", "", "&Close\tAlt+F4"}));
+                        QApplication::activePopupWidget()->close();
+                        for (QAbstractButton* box : window->findChildren<QAbstractButton*>())
+                            if (box->accessibleName() == QLatin1String("Minimize"))
+                                box->click();
+                        RunQueued();
+                        EXPECT_TRUE(window->isMinimized());
+                        const std::vector<std::string> items = menuItems(window);
+                        EXPECT_EQ(items,
+                                  (std::vector<std::string>{"&Restore", "&Move", "(off) Mi&nimize",
+                                                            "Ma&ximize", "", "&Close\tAlt+F4"}));
+                        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                        ASSERT_NE(menu, nullptr);
+                        menu->actions().front()->trigger();
+                        menu->close();
+                        RunQueued();
+                        EXPECT_FALSE(window->isMinimized());
+                        w.Press(kvltest::Key::Escape);
+                    });
+    dialog.DoModal();
+    EXPECT_TRUE(scenario.Finish());
+    EXPECT_EQ(recorder.Lines(), (std::vector<std::string>{"dialog message 0x112 0xf020 0x0",
+                                                          "dialog message 0x112 0xf120 0x0"}));
     platform::SetLayerDrawsFrames(false);
 }
 } // namespace
