@@ -1,6 +1,7 @@
 #include "platform/user/dialogs/Accessibility.h"
 
 #include "platform/user/dialogs/DialogBuilder.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/WindowWidget.h"
 #include "platform/user/windows/WindowRecord.h"
 
@@ -46,7 +47,9 @@ public:
     {
         if (!window_)
             return {};
-        return QRect(window_->mapToGlobal(QPoint(0, 0)), window_->size());
+        // The window's client area, inside the frame the layer may draw (NonClient.h).
+        const QRect client = ClientRectOf(window_);
+        return QRect(window_->mapToGlobal(client.topLeft()), client.size());
     }
     QAccessible::Role role() const override { return QAccessible::StaticText; }
     QAccessible::State state() const override

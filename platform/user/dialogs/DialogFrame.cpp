@@ -7,6 +7,7 @@
 #include "platform/user/gdi/ResourceLoad.h"
 #include "platform/user/windows/FrameHints.h"
 #include "platform/user/windows/ModalLoop.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/WindowRecord.h"
 
 #include <QCloseEvent>
@@ -171,6 +172,13 @@ void DialogWidget::KeepFixedFrame()
         refused |= Qt::WindowMaximized;
     if (windowState() & refused)
         setWindowState(windowState() & ~refused);
+}
+
+DialogWidget* MakeDialogFrame(QWidget* owner, DWORD style)
+{
+    auto* frame = new DialogWidget(owner, FrameFlags(style));
+    AddNonClientArea(frame, style);
+    return frame;
 }
 
 PageWidget::PageWidget(QWidget* parent) : QWidget(parent) {}

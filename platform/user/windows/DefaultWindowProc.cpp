@@ -2,6 +2,7 @@
 // does. The window's class has it first (its procedure, handed down by the wing that implements
 // the class: the dialog frames and the controls); what is left is what every window does.
 #include "platform/user/gdi/ResourceLoad.h"
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/UpperWings.h"
 #include "platform/user/windows/WindowRecord.h"
@@ -49,6 +50,8 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return reinterpret_cast<LRESULT>(previous);
     }
+    case WM_SYSCOMMAND:
+        return DefaultSysCommand(hwnd, wParam);
     case WM_QUERYDRAGICON:
     default:
         return 0;

@@ -1,5 +1,6 @@
 #include "platform/user/windows/UpdateRegion.h"
 
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/WindowRecord.h"
 #include "platform/user/windows/WindowWidget.h"
 
@@ -13,7 +14,7 @@ namespace
 {
 QRect ClientArea(const QWidget& widget)
 {
-    return QRect(QPoint(0, 0), widget.size());
+    return QRect(QPoint(0, 0), ClientRectOf(&widget).size());
 }
 
 // Watches the widgets of the layer's windows for what uncovers their whole client area.
@@ -77,7 +78,7 @@ void InvalidateWindow(HWND hwnd, const RECT* area, bool erase)
     record->updateRegion += rect;
     if (erase)
         record->eraseSurface = true;
-    widget->update(rect);
+    widget->update(rect.translated(ClientRectOf(widget).topLeft()));
 }
 
 void ValidateWindow(HWND hwnd)

@@ -1,5 +1,6 @@
 #include "platform/user/windows/WindowWidget.h"
 
+#include "platform/user/windows/NonClient.h"
 #include "platform/user/windows/UpdateRegion.h"
 #include "platform/user/windows/WindowRecord.h"
 
@@ -50,7 +51,7 @@ void PaintWindow(QWidget* widget, HWND hwnd)
     if (record != nullptr && record->surface)
     {
         QPainter painter(widget);
-        painter.drawImage(0, 0, *record->surface);
+        painter.drawImage(ClientRectOf(widget).topLeft(), *record->surface);
     }
 }
 } // namespace platform
