@@ -7,6 +7,7 @@
 // test's own (tests/e2e/WaylandSession.h). tests/e2e/wayland_input.py is the person at the
 // keyboard.
 #include "tests/e2e/WaylandSession.h"
+#include "tests/sheet/SheetTestSupport.h"
 #include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,38 @@ TEST_F(InstalledProgramOnMutter, FirstBrandingByKeysWithTheModalDialogKeepingThe
 
     // Activation is asked for once a window has content: the compositor has nothing to refuse.
     EXPECT_EQ(MutterLog().find("CRITICAL"), std::string::npos) << MutterLog();
+}
+
+// mutter frames no Wayland client's windows: each window has the layer's own title bar, named by
+// its caption, with only the boxes of its styles (the welcome has no system menu, so no close box;
+// the sheet and Change Password have close alone); a first branding by keys still brands the
+// machine, with the owner activated while Change Password runs.
+TEST_F(InstalledProgramOnMutter, EachWindowHasTheLayersTitleBarWithOnlyItsBoxes)
+{
+    shelltest::SetFirstBoot(1);
+    Start(kDisplayName);
+    Active("Registration Document");
+    EXPECT_EQ(Command("title-bar Registration Document"), "|Registration Document");
+    FirstBrandingVisitingTheOwner(
+        {[this]
+         {
+             EXPECT_EQ(Command("title-bar Korvel Markwise"), "|Korvel Markwise|Close");
+             EXPECT_EQ(Command("title-bar Change Password"), "|Change Password|Close");
+             VisitOwner([this] { Keys("alt+Tab"); }, [this] { return MutterFocusMoves(); });
+         }});
+}
+
+// The sheet's close box asks the sheet to close, as Cancel does: the program ends.
+TEST_F(InstalledProgramOnMutter, TheSheetsCloseBoxCancelsIt)
+{
+    shelltest::SetFirstBoot(1);
+    Start(kDisplayName);
+    Active("Registration Document");
+    Keys("Return"); // Brand Now
+    Active("Korvel Markwise");
+    Command("press Korvel Markwise|Close");
+    EXPECT_TRUE(program->Ended(30s)) << "the close box ends the program as Cancel does";
+    EXPECT_FALSE(sheettest::ReadMachine().branded);
 }
 
 // Left alone, the sheet costs (next to) no processor time: it is not painted again and again.

@@ -19,6 +19,10 @@ position, clicks, and what the desktop's accessibility bus says is the active wi
                       keyboard to, in order, each after a "|" (not on mutter)
       stacking        answers "ok" and the titles of the program's windows from the bottom
                       one to the top one, each after a "|" (not on mutter)
+      title-bar TITLE answers "ok" and, each after a "|", the name of the title bar that the
+                      accessibility bus shows in the window TITLE and the names of its buttons
+      press TITLE|NAME  presses the button NAME of the title bar of the window TITLE through
+                      the accessibility bus (its default action)
 
 On mutter (the default), keys go through org.gnome.Mutter.RemoteDesktop as evdev key codes, so
 the program reads the positions it would read from a real keyboard. One remote desktop session
@@ -325,6 +329,56 @@ def active_window_name():
     return None
 
 
+def window_named(title):
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+
+    desktop = Atspi.get_desktop(0)
+    desktop.clear_cache()
+    for a in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(a)
+        if app is None:
+            continue
+        app.clear_cache()
+        for w in range(app.get_child_count()):
+            window = app.get_child_at_index(w)
+            if window is not None and window.get_name() == title:
+                return window
+    raise RuntimeError("no window %r on the accessibility bus" % title)
+
+
+def children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+
+
+def title_bar(title):
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+
+    window = window_named(title)
+    parts = children(window)
+    # The toolkit has no title bar role of the bus's to give: the title bar is the window's
+    # first part, named by its caption, and its buttons are its boxes.
+    for part in parts[:1]:
+        if part.get_name() == title:
+            return part, [box for box in children(part)
+                          if box.get_role() == Atspi.Role.PUSH_BUTTON]
+    raise RuntimeError("the window %r has no title bar; its parts: %s" % (
+        title, ", ".join("%s %r" % (part.get_role_name(), part.get_name()) for part in parts)))
+
+
+def on_the_bus(call):
+    """What `call` reads of the accessibility bus; a failure of the bus as a RuntimeError."""
+    try:
+        return call()
+    except RuntimeError:
+        raise
+    except Exception as error:  # the bus's own errors (GLib.Error) are of the bindings' making
+        raise RuntimeError("accessibility bus: %s" % error)
+
+
 def bus_ready():
     try:
         dbus.SessionBus().get_object(SERVICE, "/org/gnome/Mutter/RemoteDesktop").Introspect(
@@ -367,6 +421,17 @@ def serve(answers, backend):
             elif command == "focus-moves":
                 answer("ok" + "".join("|" + title for title in keyboard.focus_moves()))
                 continue
+            elif command == "title-bar":
+                bar, boxes = on_the_bus(lambda: title_bar(rest))
+                answer("ok|" + "|".join([bar.get_name()] + [box.get_name() for box in boxes]))
+                continue
+            elif command == "press":
+                title, _, name = rest.rpartition("|")
+                named = [box for box in on_the_bus(lambda: title_bar(title))[1]
+                         if box.get_name() == name]
+                if not named:
+                    raise RuntimeError("the title bar of %r has no button %r" % (title, name))
+                on_the_bus(lambda: named[0].do_action(0))
             elif command == "stacking":
                 answer("ok" + "".join("|" + title for title in keyboard.stacking()))
                 continue

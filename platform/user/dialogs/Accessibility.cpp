@@ -3,6 +3,7 @@
 #include "platform/user/dialogs/internal/DialogBuilder.h"
 #include "platform/user/windows/internal/WindowWidget.h"
 #include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/NonClient.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -46,7 +47,9 @@ public:
     {
         if (!window_)
             return {};
-        return QRect(window_->mapToGlobal(QPoint(0, 0)), window_->size());
+        // The window's client area, inside the frame the layer may draw (NonClient.h).
+        const QRect client = ClientRectOf(window_);
+        return QRect(window_->mapToGlobal(client.topLeft()), client.size());
     }
     QAccessible::Role role() const override { return QAccessible::StaticText; }
     QAccessible::State state() const override

@@ -119,22 +119,22 @@ bool IsPushButton(HWND hwnd)
     return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
 }
 
-QWidget* MakeButton(const DialogItem& item, QWidget* frame)
+QWidget* MakeButton(const DialogItem& item, QWidget* parent)
 {
     const DWORD kind = item.style & BS_TYPEMASK;
     if (kind == BS_GROUPBOX)
     {
-        auto* box = new QGroupBox(ControlText(item.text, false), frame);
+        auto* box = new QGroupBox(ControlText(item.text, false), parent);
         box->setFocusPolicy(Qt::NoFocus);
         return box;
     }
     if (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX)
     {
-        auto* box = new QCheckBox(ControlText(item.text, true), frame);
+        auto* box = new QCheckBox(ControlText(item.text, true), parent);
         TellClicks(box);
         return box;
     }
-    return MakePushButton(ControlText(item.text, true), frame, kind == BS_DEFPUSHBUTTON);
+    return MakePushButton(ControlText(item.text, true), parent, kind == BS_DEFPUSHBUTTON);
 }
 
 QPushButton* MakePushButton(const QString& text, QWidget* parent, bool isDefault)
@@ -148,9 +148,9 @@ QPushButton* MakePushButton(const QString& text, QWidget* parent, bool isDefault
     return button;
 }
 
-QAbstractButton* MakeRadioButton(const DialogItem& item, QWidget* frame)
+QAbstractButton* MakeRadioButton(const DialogItem& item, QWidget* parent)
 {
-    auto* radio = new RadioWidget(ControlText(item.text, true), frame);
+    auto* radio = new RadioWidget(ControlText(item.text, true), parent);
     // The group's exclusion is the builder's button group, which knows the template's groups.
     radio->setAutoExclusive(false);
     TellClicks(radio);

@@ -209,10 +209,10 @@ QSize OwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option,
 }
 } // namespace
 
-QWidget* MakeComboBox(const DialogItem& item, QWidget* frame, int droppedHeight)
+QWidget* MakeComboBox(const DialogItem& item, QWidget* parent, int droppedHeight)
 {
     const bool ownerDrawn = (item.style & (CBS_OWNERDRAWVARIABLE | CBS_OWNERDRAWFIXED)) != 0;
-    auto* combo = new ComboWidget(frame, ownerDrawn);
+    auto* combo = new ComboWidget(parent, ownerDrawn);
     combo->droppedHeight = droppedHeight;
     // The owner's choice tells the parent (CBN_SELCHANGE), once the widget is a window's; a
     // program's selection does not.

@@ -6,6 +6,7 @@
 #include "platform/user/dialogs/internal/DialogUnits.h"
 #include "platform/user/windows/internal/ModalLoop.h"
 #include "platform/user/windows/internal/WindowWidget.h"
+#include "platform/user/windows/internal/NonClient.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -84,12 +85,14 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
         frame = new PageWidget(qtParent);
     else
     {
-        frame = new DialogWidget(qtParent, FrameFlags(tpl.style));
+        frame = MakeDialogFrame(qtParent, tpl.style);
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     frame->setFont(font);
     const QRect client = DialogRectToPixels(units, tpl.x, tpl.y, tpl.cx, tpl.cy);
-    frame->setFixedSize(client.size());
+    // The template's size is the client area's; the window grows by its frame.
+    SetClientSize(frame, client.size());
+    QWidget* area = ClientAreaOf(frame); // the controls' parent: client coordinates
     if (cls != WindowClass::Page)
     {
         // Centred dialogs and owned ones are placed by the window system when shown.
@@ -124,7 +127,7 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
             controlClass = WindowClass::Button;
             if (kind == BS_AUTORADIOBUTTON)
             {
-                QAbstractButton* radio = MakeRadioButton(item, frame);
+                QAbstractButton* radio = MakeRadioButton(item, area);
                 if (radioGroup == nullptr)
                 {
                     radioGroup = new QButtonGroup(frame);
@@ -137,22 +140,22 @@ HWND BuildDialog(const DialogTemplate& tpl, CWnd* wnd, WindowClass cls, QWidget*
                 control = radio;
             }
             else
-                control = MakeButton(item, frame);
+                control = MakeButton(item, area);
         }
         else if (strcasecmp(item.windowClass, "EDIT") == 0)
         {
             controlClass = WindowClass::Edit;
-            control = MakeEdit(item, frame);
+            control = MakeEdit(item, area);
         }
         else if (strcasecmp(item.windowClass, "COMBOBOX") == 0)
         {
             controlClass = WindowClass::ComboBox;
-            control = MakeComboBox(item, frame, rect.height());
+            control = MakeComboBox(item, area, rect.height());
         }
         else
         {
             controlClass = WindowClass::Static;
-            QLabel* label = MakeStatic(item, frame);
+            QLabel* label = MakeStatic(item, area);
             if (HasMnemonicText(item))
                 labels.emplace_back(label, index);
             control = label;

@@ -8,6 +8,7 @@
 #include "platform/user/windows/internal/FrameHints.h"
 #include "platform/user/windows/internal/ModalLoop.h"
 #include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/NonClient.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -171,6 +172,13 @@ void DialogWidget::KeepFixedFrame()
         refused |= Qt::WindowMaximized;
     if (windowState() & refused)
         setWindowState(windowState() & ~refused);
+}
+
+DialogWidget* MakeDialogFrame(QWidget* owner, DWORD style)
+{
+    auto* frame = new DialogWidget(owner, FrameFlags(style));
+    AddNonClientArea(frame, style);
+    return frame;
 }
 
 PageWidget::PageWidget(QWidget* parent) : QWidget(parent) {}

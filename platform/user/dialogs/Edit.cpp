@@ -395,9 +395,9 @@ void WipeEdit(HWND hwnd)
 }
 } // namespace
 
-QWidget* MakeEdit(const DialogItem& item, QWidget* frame)
+QWidget* MakeEdit(const DialogItem& item, QWidget* parent)
 {
-    auto* edit = new EditWidget(frame);
+    auto* edit = new EditWidget(parent);
     edit->setFrame((item.style & WS_BORDER) != 0 || (item.exStyle & WS_EX_CLIENTEDGE) != 0);
     edit->setEchoMode(Has(item.style, ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
     edit->setReadOnly(Has(item.style, ES_READONLY));

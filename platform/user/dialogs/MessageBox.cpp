@@ -91,7 +91,8 @@ int ShowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
     // A box whose answers include no Cancel has no close box (Esc does nothing there either).
     const DWORD style =
         WS_POPUP | WS_CAPTION | (buttons == MB_OK || buttons == MB_OKCANCEL ? WS_SYSMENU : 0u);
-    auto* box = new DialogWidget(OwnerWidget(owner), FrameFlags(style));
+    // With the layer's own frame, the layout below keeps to the client area (its contents margins).
+    auto* box = MakeDialogFrame(OwnerWidget(owner), style);
     box->setWindowTitle(ToQString(title));
     box->setFont(DialogFont("MS Sans Serif", 8));
 

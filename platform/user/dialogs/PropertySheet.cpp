@@ -9,6 +9,7 @@
 #include "platform/user/dialogs/internal/ControlClasses.h"
 #include "platform/user/dialogs/internal/DialogFrame.h"
 #include "platform/user/windows/internal/WindowWidget.h"
+#include "platform/user/windows/internal/NonClient.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -197,8 +198,7 @@ int CPropertySheet::DoModal()
     const QFont font = platform::DialogFont(templates[0]->fontFace, templates[0]->pointSize);
     const platform::BaseUnits units = platform::DialogBaseUnits(font);
     constexpr DWORD sheetStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    auto* frame = new platform::DialogWidget(platform::OwnerWidget(m_pParentWnd),
-                                             platform::FrameFlags(sheetStyle));
+    auto* frame = platform::MakeDialogFrame(platform::OwnerWidget(m_pParentWnd), sheetStyle);
     frame->setFont(font);
     frame->setWindowTitle(platform::ToQString(static_cast<const char*>(m_strCaption)));
     HWND sheet = platform::CreateWindowRecord(platform::WindowClass::Sheet, frame, this,
@@ -207,7 +207,8 @@ int CPropertySheet::DoModal()
 
     const QRect margin = platform::DialogRectToPixels(units, 7, 7, 50, 14); // margin, button size
     const int gap = platform::MulDiv(4, units.x, 4);
-    auto* tabs = new QTabWidget(frame);
+    QWidget* area = platform::ClientAreaOf(frame); // the parent of the tabs and buttons
+    auto* tabs = new QTabWidget(area);
     tabs->setFocusPolicy(Qt::NoFocus);
     QSize pageSize(0, 0);
     for (std::size_t index = 0; index < m_pages.size(); ++index)
@@ -249,7 +250,7 @@ int CPropertySheet::DoModal()
         if (!spec.shown)
             continue;
         QPushButton* button =
-            platform::MakePushButton(platform::ToQString(spec.text), frame, spec.id == IDOK);
+            platform::MakePushButton(platform::ToQString(spec.text), area, spec.id == IDOK);
         button->setGeometry(x, buttonsTop, margin.width(), margin.height());
         button->setEnabled(spec.id != ID_APPLY_NOW);
         x += margin.width() + gap;
@@ -257,8 +258,8 @@ int CPropertySheet::DoModal()
             platform::WindowClass::Button, button, nullptr, sheet, spec.id,
             WS_TABSTOP | (spec.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0);
     }
-    frame->setFixedSize(tabs->geometry().right() + 1 + margin.left(),
-                        buttonsTop + margin.height() + margin.top());
+    platform::SetClientSize(frame, QSize(tabs->geometry().right() + 1 + margin.left(),
+                                         buttonsTop + margin.height() + margin.top()));
 
     m_endRequested = false;
     m_nModalResult = -1;

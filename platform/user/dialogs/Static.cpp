@@ -83,9 +83,9 @@ bool HasMnemonicText(const DialogItem& item)
            std::strchr(item.text, '&') != nullptr;
 }
 
-QLabel* MakeStatic(const DialogItem& item, QWidget* frame)
+QLabel* MakeStatic(const DialogItem& item, QWidget* parent)
 {
-    auto* label = new StaticWidget(frame);
+    auto* label = new StaticWidget(parent);
     const DWORD type = item.style & SS_TYPEMASK;
     if (type == SS_ICON)
     {

@@ -5,6 +5,7 @@
 #include "platform/user/windows/internal/UpdateRegion.h"
 #include "platform/user/windows/internal/UpperWings.h"
 #include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/NonClient.h"
 
 #include <QIcon>
 
@@ -49,6 +50,8 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return reinterpret_cast<LRESULT>(previous);
     }
+    case WM_SYSCOMMAND:
+        return DefaultSysCommand(hwnd, wParam);
     case WM_QUERYDRAGICON:
     default:
         return 0;

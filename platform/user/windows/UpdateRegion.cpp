@@ -2,6 +2,7 @@
 
 #include "platform/user/windows/internal/WindowRecord.h"
 #include "platform/user/windows/internal/WindowWidget.h"
+#include "platform/user/windows/internal/NonClient.h"
 
 #include <QEvent>
 #include <QWindowStateChangeEvent>
@@ -13,7 +14,7 @@ namespace
 {
 QRect ClientArea(const QWidget& widget)
 {
-    return QRect(QPoint(0, 0), widget.size());
+    return QRect(QPoint(0, 0), ClientRectOf(&widget).size());
 }
 
 // Watches the widgets of the layer's windows for what uncovers their whole client area.
@@ -77,7 +78,7 @@ void InvalidateWindow(HWND hwnd, const RECT* area, bool erase)
     record->updateRegion += rect;
     if (erase)
         record->eraseSurface = true;
-    widget->update(rect);
+    widget->update(rect.translated(ClientRectOf(widget).topLeft()));
 }
 
 void ValidateWindow(HWND hwnd)

@@ -2,6 +2,7 @@
 
 #include "platform/user/gdi/internal/GdiInternal.h"
 #include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/NonClient.h"
 
 namespace platform
 {
@@ -13,7 +14,8 @@ QImage* WindowSurface(HWND hwnd)
     // In the window's device pixels: what the program draws at a pixel ratio of 2 (text, a
     // bitmap's 2x form) is as sharp as the toolkit's own drawing beside it.
     const qreal ratio = record->widget->devicePixelRatioF();
-    const QSize size = (QSizeF(record->widget->size().expandedTo(QSize(1, 1))) * ratio).toSize();
+    const QSize client = ClientRectOf(record->widget).size();
+    const QSize size = (QSizeF(client.expandedTo(QSize(1, 1))) * ratio).toSize();
     if (!record->surface || record->surface->size() != size ||
         record->surface->devicePixelRatio() != ratio)
     {

@@ -2,6 +2,7 @@
 
 #include "platform/user/windows/internal/UpdateRegion.h"
 #include "platform/user/windows/internal/WindowRecord.h"
+#include "platform/user/windows/internal/NonClient.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -50,7 +51,7 @@ void PaintWindow(QWidget* widget, HWND hwnd)
     if (record != nullptr && record->surface)
     {
         QPainter painter(widget);
-        painter.drawImage(0, 0, *record->surface);
+        painter.drawImage(ClientRectOf(widget).topLeft(), *record->surface);
     }
 }
 } // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/user/windows/internal/UpperWings.h"
 #include "platform/user/windows/internal/WindowSurface.h"
 #include "platform/user/windows/internal/WindowWidget.h"
+#include "platform/user/windows/internal/NonClient.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -358,7 +359,11 @@ void CWnd::GetClientRect(LPRECT rect) const
     *rect = RECT{0, 0, 0, 0};
     HWND__* record = platform::Record(m_hWnd);
     if (record != nullptr && record->widget)
-        *rect = RECT{0, 0, record->widget->width(), record->widget->height()};
+    {
+        // Without the frame the layer may draw round it (NonClient.h).
+        const QRect client = platform::ClientRectOf(record->widget);
+        *rect = RECT{0, 0, client.width(), client.height()};
+    }
 }
 
 void CWnd::GetWindowRect(LPRECT rect) const

@@ -14,6 +14,14 @@
 #define IDS_LAYER_APPLY 0xF204u
 #define IDS_LAYER_HELP 0xF205u
 #define IDS_LAYER_HELP_NOT_OPENED 0xF206u // first line; the reason follows on the second
+#define IDS_LAYER_CLOSE 0xF207u           // the title bar's boxes, as a screen reader names them
+#define IDS_LAYER_MINIMIZE 0xF208u
+#define IDS_LAYER_MAXIMIZE 0xF209u
+#define IDS_LAYER_MENU_RESTORE 0xF20Au // the system menu's items
+#define IDS_LAYER_MENU_MOVE 0xF20Bu
+#define IDS_LAYER_MENU_MINIMIZE 0xF20Cu
+#define IDS_LAYER_MENU_MAXIMIZE 0xF20Du
+#define IDS_LAYER_MENU_CLOSE 0xF20Eu
 #define AFX_IDP_PARSE_STRING_SIZE 0xF110u // %d: the most characters the field takes
 
 namespace platform

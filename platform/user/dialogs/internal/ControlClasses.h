@@ -17,20 +17,21 @@ class QWidget;
 
 namespace platform
 {
-// Each control class makes its widget from the template's item, inside `frame`; the dialog
-// builder places it, sets its focus policy and tab order, and gives it its window.
+// Each control class makes its widget from the template's item, as a child of `parent` (the
+// frame's client area: ClientAreaOf in windows/NonClient.h); the dialog builder places it, sets
+// its focus policy and tab order, and gives it its window.
 
 // The edit (Edit.cpp).
 WindowClassProcedures EditClass();
-QWidget* MakeEdit(const DialogItem& item, QWidget* frame);
+QWidget* MakeEdit(const DialogItem& item, QWidget* parent);
 // The text limit of an edit control (EM_LIMITTEXT; 0: the largest).
 void SetEditLimit(HWND edit, int maxChars);
 
 // The button (Button.cpp): a push button, a check box or a group box; an automatic radio button
 // alone, which the builder puts in its group.
 WindowClassProcedures ButtonClass();
-QWidget* MakeButton(const DialogItem& item, QWidget* frame);
-QAbstractButton* MakeRadioButton(const DialogItem& item, QWidget* frame);
+QWidget* MakeButton(const DialogItem& item, QWidget* parent);
+QAbstractButton* MakeRadioButton(const DialogItem& item, QWidget* parent);
 // A push button of the layer's own windows (a message box's, a property sheet's) as of a template.
 QPushButton* MakePushButton(const QString& text, QWidget* parent, bool isDefault);
 // Makes the checked button of `group` its tab stop (`tabStop`, the template's, while none is).
@@ -44,13 +45,13 @@ int ButtonCheck(HWND button);
 // The static (Static.cpp): text, an icon or a bitmap. A text with a mnemonic is left empty for
 // the builder, which shows the mnemonic once it knows the control the mnemonic gives the focus to.
 WindowClassProcedures StaticClass();
-QLabel* MakeStatic(const DialogItem& item, QWidget* frame);
+QLabel* MakeStatic(const DialogItem& item, QWidget* parent);
 bool HasMnemonicText(const DialogItem& item);
 
 // The combo box (ComboBox.cpp); `droppedHeight` is the template's height in pixels: the
 // selection field and the dropped list.
 WindowClassProcedures ComboBoxClass();
-QWidget* MakeComboBox(const DialogItem& item, QWidget* frame, int droppedHeight);
+QWidget* MakeComboBox(const DialogItem& item, QWidget* parent, int droppedHeight);
 
 // The frames (DialogFrame.cpp).
 // A dialog, a property sheet, a message box.

@@ -33,6 +33,11 @@ private:
     void KeepFixedFrame();
 };
 
+// A new dialog, property sheet or message box of `style` owned by `owner`: the frame its styles
+// ask for, and the layer's own title bar and border where the layer draws the frames
+// (windows/NonClient.h); its controls are children of ClientAreaOf(frame).
+DialogWidget* MakeDialogFrame(QWidget* owner, DWORD style);
+
 // A property page inside its sheet.
 class PageWidget : public QWidget, public WindowWidget
 {
