@@ -273,6 +273,8 @@ TEST(NonClient, AltSpaceOpensTheSystemMenuWhoseCloseClosesTheWindow)
                                 w.Press(kvltest::Key::Escape);
                                 return;
                             }
+                            // In the window's font, as the original's menus are in the system's.
+                            EXPECT_EQ(menu->font(), menu->parentWidget()->font()) << c.name;
                             menu->actions().back()->trigger();
                             menu->close();
                         });

@@ -501,6 +501,8 @@ void ShowSystemMenu(QWidget* window, QPoint at)
     const DWORD style = frame->Style();
     auto* menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A popup takes no font from its owner: the menu speaks the window's (the system's) font.
+    menu->setFont(window->font());
     const auto item = [menu, hwnd](UINT text, WPARAM command, bool enabled, const char* keys)
     {
         QString label = ToQString(LayerText(text));
