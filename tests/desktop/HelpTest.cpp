@@ -165,6 +165,42 @@ TEST_F(Help, ASecondStartHandsTheRequestToTheRunningViewer)
     first.waitForFinished(5000);
 }
 
+// What the layer sets for its own windows alone does not reach the viewer, which gets the
+// session's value, or none; the process itself keeps the layer's.
+TEST_F(Help, TheViewerGetsTheSessionsSettingsNotTheLayersOwn)
+{
+    const fs::path seen = folder / "seen";
+    fs::remove(seen);
+    const fs::path double_ = folder / "recording-viewer";
+    {
+        std::ofstream script(double_);
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"${KVL_TEST_OWN-unset}\" "
+                  "\"${KVL_TEST_SESSIONS-unset}\" >>'"
+               << seen.string() << "'\n";
+    }
+    fs::permissions(double_, fs::perms::owner_all);
+    const std::string viewer = std::getenv("KVL_HELP_VIEWER");
+    setenv("KVL_HELP_VIEWER", double_.c_str(), 1);
+    unsetenv("KVL_TEST_OWN");
+    setenv("KVL_TEST_SESSIONS", "0", 1);
+    platform::SetForThisProcessOnly("KVL_TEST_OWN", "1");
+    platform::SetForThisProcessOnly("KVL_TEST_SESSIONS", "1");
+    platform::SetForThisProcessOnly("KVL_TEST_SESSIONS", "2");
+    EXPECT_STREQ(std::getenv("KVL_TEST_OWN"), "1");
+    EXPECT_STREQ(std::getenv("KVL_TEST_SESSIONS"), "2");
+
+    ASSERT_TRUE(platform::ShowHelp(file, 0));
+    std::string line;
+    for (int i = 0; i < 100 && line.empty(); ++i)
+    {
+        std::this_thread::sleep_for(50ms);
+        std::ifstream in(seen);
+        std::getline(in, line);
+    }
+    EXPECT_EQ(line, "unset|0");
+    setenv("KVL_HELP_VIEWER", viewer.c_str(), 1);
+}
+
 TEST_F(Help, TheHelpFileAndViewerLieBesideTheProgram)
 {
     setenv("KVL_HELP_FILE", file.c_str(), 1);

@@ -239,9 +239,10 @@ int RunApplication(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platforms));
     // The windows draw into software buffers: on Wayland the toolkit's own title bars would bring
     // in the GPU's client buffers (EGL) for nothing, and where no compositor frame comes the
-    // layer draws the windows' frames itself. A setting of the person's own is kept.
+    // layer draws the windows' frames itself. A setting of the person's own is kept. The help
+    // viewer, which draws no frames of its own, is started without it (it takes the toolkit's).
     if (qEnvironmentVariableIsEmpty("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
-        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+        SetForThisProcessOnly("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     g_programName = argc > 0 && argv[0] != nullptr ? argv[0] : "program";
     if (const auto slash = g_programName.rfind('/'); slash != std::string::npos)
         g_programName.erase(0, slash + 1);

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 
 namespace
 {
@@ -28,8 +31,43 @@ std::string ProgramFolder()
 }
 } // namespace
 
+namespace
+{
+// The session's values of the variables the layer set for this process alone (none: unset).
+std::map<std::string, std::optional<std::string>>& SessionValues()
+{
+    static auto* values = new std::map<std::string, std::optional<std::string>>;
+    return *values;
+}
+
+// This process's environment with the session's values of what the layer set for itself.
+QProcessEnvironment EnvironmentForAProgram()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : SessionValues())
+        if (value)
+            environment.insert(QString::fromLocal8Bit(name.c_str()),
+                               QString::fromLocal8Bit(value->c_str()));
+        else
+            environment.remove(QString::fromLocal8Bit(name.c_str()));
+    return environment;
+}
+} // namespace
+
 namespace platform
 {
+void SetForThisProcessOnly(const char* name, const char* value)
+{
+    // The first value seen is the session's; a second setting keeps it.
+    if (SessionValues().count(name) == 0)
+    {
+        const char* session = std::getenv(name);
+        SessionValues()[name] =
+            session != nullptr ? std::optional<std::string>(session) : std::nullopt;
+    }
+    setenv(name, value, 1);
+}
+
 std::string DefaultHelpFile()
 {
     const char* named = std::getenv("KVL_HELP_FILE");
@@ -86,8 +124,11 @@ kvl::Result<> StartHelpViewer(const std::string& englishFile, DWORD context)
     // The viewer is a process of its own, not a child that ends with this one: the help stays
     // usable while a dialog here is modal, and open after this program has ended. A viewer
     // already showing the file takes the request and comes to the front.
-    if (!QProcess::startDetached(QString::fromLocal8Bit(viewer.c_str()),
-                                 {file.absoluteFilePath(), QString::number(context)}))
+    QProcess start;
+    start.setProgram(QString::fromLocal8Bit(viewer.c_str()));
+    start.setArguments({file.absoluteFilePath(), QString::number(context)});
+    start.setProcessEnvironment(EnvironmentForAProgram());
+    if (!start.startDetached())
         return kvl::Failure("help viewer " + viewer + ": cannot be started");
     return {};
 }

@@ -40,4 +40,10 @@ bool ShowHelp(const std::string& helpFile, DWORD context);
 // The same, with the reason of a failure ("help file /path/branding.html: No such file or
 // directory").
 kvl::Result<> StartHelpViewer(const std::string& helpFile, DWORD context);
+
+// Sets the environment variable `name` to `value` for this process alone: a program the layer
+// starts (the help viewer) gets the value the session gave it, or none. For the settings the layer
+// makes for its own windows (no toolkit title bars on Wayland, where it draws its frames itself),
+// which the viewer, drawing none, must not take.
+void SetForThisProcessOnly(const char* name, const char* value);
 } // namespace platform
