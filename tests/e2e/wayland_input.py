@@ -306,45 +306,44 @@ def until_active(title):
         time.sleep(0.1)
 
 
+def top_level_windows():
+    """Every application's windows on the accessibility bus, read afresh: windows come and go
+    between two looks, so what was read before is not kept."""
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+
+    desktop = Atspi.get_desktop(0)
+    desktop.clear_cache()
+    for a in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(a)
+        if app is None:
+            continue
+        app.clear_cache()
+        for w in range(app.get_child_count()):
+            window = app.get_child_at_index(w)
+            if window is not None:
+                yield window
+
+
 def active_window_name():
     import gi
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
 
-    desktop = Atspi.get_desktop(0)
-    # Windows come and go between two looks: what was read before is not kept.
-    desktop.clear_cache()
-    for a in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(a)
-        if app is None:
-            continue
-        app.clear_cache()
-        for w in range(app.get_child_count()):
-            window = app.get_child_at_index(w)
-            try:
-                if window is not None and window.get_state_set().contains(Atspi.StateType.ACTIVE):
-                    return window.get_name()
-            except gi.repository.GLib.Error:
-                pass
+    for window in top_level_windows():
+        try:
+            if window.get_state_set().contains(Atspi.StateType.ACTIVE):
+                return window.get_name()
+        except gi.repository.GLib.Error:
+            pass
     return None
 
 
 def window_named(title):
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
-
-    desktop = Atspi.get_desktop(0)
-    desktop.clear_cache()
-    for a in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(a)
-        if app is None:
-            continue
-        app.clear_cache()
-        for w in range(app.get_child_count()):
-            window = app.get_child_at_index(w)
-            if window is not None and window.get_name() == title:
-                return window
+    for window in top_level_windows():
+        if window.get_name() == title:
+            return window
     raise RuntimeError("no window %r on the accessibility bus" % title)
 
 
